@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's one window: the video area, the channel list, the two command buttons, and
+// every handler and method of the program. The handlers are defined beside the behaviour
+// they implement: start-up and shutdown in app/, the channel file and the commands in
+// channels/, playback in playback/.
+
+#include "platform/forms/Form.h"
+
+class TPanel;
+class TValueListEditor;
+class TButton;
+
+class TForm1 : public TForm {
+  Q_OBJECT
+
+ public:
+  // Creates the controls from the window's layout and wires their events. FormCreate runs
+  // afterwards, through DoCreate, once the object is complete.
+  TForm1();
+
+  // The controls, in creation and tab order; the window owns them as their Qt parent.
+  TPanel* Panel1 = nullptr;
+  TValueListEditor* ValueListEditor1 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void Panel1Resize(TObject* Sender);
+  void ValueListEditor1DblClick(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+
+  void CreateGraph();
+  void LoadIniFiles();
+  void SaveIniFiles();
+
+ private:
+  void CreateControls();
+  void WireEvents();
+
+  bool comUninitialized_ = false;
+  bool closed_ = false;
+};
+
+// The main window, created once at start-up.
+extern TForm1* Form1;

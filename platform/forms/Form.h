@@ -1,0 +1,39 @@
+#pragma once
+
+// The framework's window class: a top-level window whose create, show and close events call
+// the program's handlers the way the design's framework does.
+
+#include <QWidget>
+#include <functional>
+
+#include "platform/forms/Handlers.h"
+
+class QCloseEvent;
+class QShowEvent;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm(QWidget* parent = nullptr);
+
+  QString Caption() const;
+  void SetCaption(const QString& caption);
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnShow;
+  TCloseEvent OnClose;
+
+  // Runs OnCreate once the window object is complete; an error goes to the error box and
+  // start-up goes on.
+  void DoCreate();
+
+ protected:
+  // OnShow runs just before the window becomes visible. OnClose runs when the user closes the
+  // window; if it raises an exception the error box shows it and the window stays open.
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+};

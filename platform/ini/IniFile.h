@@ -1,0 +1,58 @@
+#pragma once
+
+// The INI store over config.ini, standing in for the system's private-profile service.
+// It is ours rather than QSettings because QSettings re-sorts keys and escapes values,
+// which would rewrite a user's file; this one keeps every other section, key and comment
+// line, and the case and order of what it finds.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class IniDocument;
+
+class TIniFile {
+ public:
+  // Binds the store to a path; the file is not touched.
+  explicit TIniFile(QString fileName);
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  const QString& FileName() const { return fileName_; }
+
+  // Reads never fail: a missing file, section or key gives the default.
+  int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+  QString ReadString(const QString& section, const QString& key,
+                     const QString& defaultValue) const;
+  // The key names of a section, in file order; empty when it does not exist.
+  QStringList ReadSection(const QString& section) const;
+
+  // Outside an update each write replaces the file at once. All writes throw
+  // EIniFileException("Unable to write to <full path>") when the file cannot be replaced,
+  // and then leave it as it was.
+  void WriteInteger(const QString& section, const QString& key, int value);
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void EraseSection(const QString& section);
+
+  // Between BeginUpdate and UpdateFile the writes are collected and then replace the file
+  // in one step: a new file is written beside it, flushed and renamed over it, so the old
+  // file survives any failure or kill. UpdateFile throws like a write; on failure the
+  // collected writes are dropped.
+  void BeginUpdate();
+  void UpdateFile();
+
+ private:
+  IniDocument& Document() const;
+  void Commit();
+
+  QString fileName_;
+  mutable std::unique_ptr<IniDocument> document_;
+  bool updating_ = false;
+};
+
+// The integer rule of the INI service: leading U+0020 spaces, one optional sign, then "$",
+// "0x", "0X", "x" or "X" and at most 8 significant hexadecimal digits (8000_0000 to FFFF_FFFF
+// come out negative), or decimal digits within the signed 32-bit range. Anything else,
+// trailing spaces included, gives the default.
+int ParseIniInteger(const QString& text, int defaultValue);

@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+
+// Every test program runs inside a QApplication, as the program does. The platform
+// is fixed per program at build time: offscreen, or the X display of the test run.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", EFIR_TEST_QPA);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  return RUN_ALL_TESTS();
+}
