@@ -1,0 +1,5 @@
+#include "platform/forms/Button.h"
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  connect(this, &QPushButton::clicked, this, [this] { Fire(OnClick, this); });
+}
