@@ -7,11 +7,13 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <array>
 #include <memory>
 
 #include "platform/forms/Handlers.h"
 
 class ChannelList;
+class QTimer;
 
 class TValueListEditor : public QAbstractScrollArea {
   Q_OBJECT
@@ -41,4 +43,42 @@ class TValueListEditor : public QAbstractScrollArea {
   const ChannelList& Model() const;
 
   TNotifyEvent OnDblClick;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct State;
+
+  void Sync();
+  void FitAddressColumn();
+  void Drag(int y);
+  void StopDrag();
+  int RowPitch() const { return rowHeight_ + 1; }
+  int RowAt(int y) const;
+  int RowTop(int row) const;
+  int ColumnLeft(int column) const;
+  int ColumnsRight() const { return ColumnLeft(2); }
+  int ResizeGripAt(QPoint point) const;
+
+  std::unique_ptr<State> state_;
+  std::array<int, 2> colWidths_{64, 64};
+  int rowHeight_ = 18;
+  int wheelRemainder_ = 0;
+  int lastRow_ = 1;
+  bool syncingScrollBar_ = false;
+  bool dragging_ = false;
+  int dragDirection_ = 0;
+  QTimer* dragTimer_ = nullptr;
+  int resizingColumn_ = -1;
+  int resizeGrabOffset_ = 0;
 };
