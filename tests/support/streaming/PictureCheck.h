@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+class QWidget;
+
+// Reading back what a widget shows on screen, to tell the test pattern from a blank area.
+namespace picturecheck {
+
+// What is on screen inside `widget` (including child windows drawn over it, such as a video
+// window), read from the display.
+QImage GrabOnScreen(QWidget* widget);
+
+// Whether `image` shows the testsrc2 pattern: several distinct, strongly saturated hues, each
+// covering a noticeable part of the picture. A panel's plain background or a black picture
+// does not pass.
+bool ShowsTestPattern(const QImage& image);
+
+}  // namespace picturecheck

@@ -1,0 +1,119 @@
+#pragma once
+
+// Servers that tests and benchmarks stream from. Each listens on 127.0.0.1 on a port of the
+// system's choosing, starts in its constructor and stops (closing every connection) in its
+// destructor. Each runs on threads of its own, never on the GUI thread, so it keeps serving
+// while the GUI thread waits inside the player.
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+namespace streaming {
+
+class Listener;
+
+// HTTP server of an MPEG-TS file played out in real time: each client gets the file from its
+// start, paced by the file's clock, in a loop, until it hangs up.
+class LiveTsServer {
+ public:
+  explicit LiveTsServer(const QString& clip);
+  ~LiveTsServer();
+  LiveTsServer(const LiveTsServer&) = delete;
+  LiveTsServer& operator=(const LiveTsServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// A TV channel over HTTP: plays an MPEG-TS file out in real time around the clock (one clock
+// from the server's start, looping), and hands each new client the stream from the current
+// moment on, starting at a whole 188-byte packet.
+class TsBroadcaster {
+ public:
+  explicit TsBroadcaster(const QString& clip);
+  ~TsBroadcaster();
+  TsBroadcaster(const TsBroadcaster&) = delete;
+  TsBroadcaster& operator=(const TsBroadcaster&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/channel.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// MMS over HTTP for an ASF file, so that mms://127.0.0.1:PORT/live plays: the description
+// request gets the header chunk; the play request (Pragma: xPlayStrm=1) gets the header chunk,
+// then every data packet in its own chunk, paced in real time, then the end chunk.
+class MmsServer {
+ public:
+  explicit MmsServer(const QString& asfClip);
+  ~MmsServer();
+  MmsServer(const MmsServer&) = delete;
+  MmsServer& operator=(const MmsServer&) = delete;
+  QString Url() const;  // mms://127.0.0.1:PORT/live
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// A port on 127.0.0.1 where nothing listens: a connection is refused at once.
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+ private:
+  int socket_ = -1;  // bound but not listening, so that no one else takes the port
+  int port_ = 0;
+};
+
+// Accepts connections and never sends a byte.
+class StalledServer {
+ public:
+  StalledServer();
+  ~StalledServer();
+  StalledServer(const StalledServer&) = delete;
+  StalledServer& operator=(const StalledServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// Answers "HTTP/1.0 200 OK" with a video content type, then sends random bytes.
+class GarbageServer {
+ public:
+  GarbageServer();
+  ~GarbageServer();
+  GarbageServer(const GarbageServer&) = delete;
+  GarbageServer& operator=(const GarbageServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// Streams an MPEG-TS file live, like LiveTsServer, for `playFor`, then fails: it either drops
+// the connection or goes on with random bytes instead of the stream.
+class DyingServer {
+ public:
+  enum class Death { Hangup, Garbage };
+  DyingServer(const QString& clip, std::chrono::milliseconds playFor, Death death);
+  ~DyingServer();
+  DyingServer(const DyingServer&) = delete;
+  DyingServer& operator=(const DyingServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// An address whose host name cannot resolve. Its one label is longer than DNS allows, so the
+// system's resolver refuses it without sending a query anywhere.
+QString UnresolvableUrl();
+
+}  // namespace streaming

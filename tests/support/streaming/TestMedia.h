@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Test clips made with the ffmpeg command-line tool. Each clip is made once per test process,
+// on first use, into a folder that lives until the process ends; a failure to make one throws
+// std::runtime_error with ffmpeg's output.
+namespace testmedia {
+
+// MPEG-TS, H.264 + AAC, 320x240 testsrc2 pattern at 25 frames/s, a key frame every second,
+// 10 s long. Every clip made here starts with a key frame.
+QString TransportStreamClip();
+// ASF, WMV2 + WMA2, 320x240 testsrc2 pattern, 10 s long: what an MMS server plays out.
+QString AsfClip();
+// MPEG-TS with AAC sound only, 10 s long.
+QString AudioOnlyClip();
+
+// Clips for the channel-switch benchmark: MPEG-TS, a key frame every second, 30 s long.
+// Moving testsrc2 pattern at about 2.5 Mbit/s; `variant` (0 or 1) gives two distinct channels.
+QString BroadcastClip(int variant);
+// A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
+QString StillPictureClip(int variant);
+
+// Copies `clip` into `folder` under a name with Cyrillic letters (keeping its extension) and
+// returns the copy's path.
+QString CopyUnderCyrillicName(const QString& clip, const QString& folder);
+
+}  // namespace testmedia
