@@ -1,0 +1,4 @@
+#include "app/CurrentChannel.h"
+
+QString CurrentChannelUrl;
+QString CurrentChannelName;

@@ -1,0 +1,38 @@
+// The window's life: creation, the first show and the close.
+
+#include "app/TForm1.h"
+
+#include "app/CurrentChannel.h"
+#include "channels/ChannelFile.h"
+#include "platform/listcontrol/ValueListEditor.h"
+#include "platform/media/ComLibrary.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() {
+  CreateControls();
+  WireEvents();
+}
+
+void TForm1::FormCreate(TObject* /*Sender*/) {
+  CoInitialize(nullptr);
+  LoadIniFiles();
+}
+
+void TForm1::FormShow(TObject* /*Sender*/) {
+  CurrentChannelName = ValueListEditor1->Cells(0, 1);
+  Form1->SetCaption(CurrentChannelName);
+}
+
+void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+  // A close request that arrives after the close work succeeded has nothing left to do.
+  if (closed_) return;
+  // However many attempts a failing save causes, FormCreate's initialisation is undone once.
+  if (!comUninitialized_) {
+    CoUninitialize();
+    comUninitialized_ = true;
+  }
+  SaveIniFiles();
+  ChannelFile.reset();
+  closed_ = true;
+}

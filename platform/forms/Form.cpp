@@ -1,0 +1,34 @@
+#include "platform/forms/Form.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+
+#include "platform/forms/BusyScope.h"
+
+TForm::TForm(QWidget* parent) : QWidget(parent) {}
+
+QString TForm::Caption() const { return windowTitle(); }
+
+void TForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+void TForm::DoCreate() { Fire(OnCreate, this); }
+
+void TForm::showEvent(QShowEvent* event) {
+  // A spontaneous show is the window system restoring a window that was already shown.
+  if (!event->spontaneous()) Fire(OnShow, this);
+  QWidget::showEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  if (BusyScope::Active()) {
+    BusyScope::DeferClose(this);
+    event->ignore();
+    return;
+  }
+  TCloseAction action = TCloseAction::caHide;
+  const bool finished = !OnClose || RunHandler([&] { OnClose(this, action); });
+  if (finished && action != TCloseAction::caNone)
+    event->accept();
+  else
+    event->ignore();
+}

@@ -1,0 +1,106 @@
+// Signals reach the GUI thread through a pipe (the self-pipe trick): the handler only writes one
+// byte, which is safe in a signal handler, and a socket notifier reads it in the event loop.
+
+#include "platform/forms/SessionEnd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+constexpr std::array kSessionSignals{SIGTERM, SIGHUP, SIGINT};
+
+volatile std::sig_atomic_t signalWriteFd = -1;
+std::array<struct sigaction, kSessionSignals.size()> previousActions{};
+bool ending = false;
+
+void WriteSignalByte(int /*signal*/) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  // A full pipe already holds a pending request.
+  [[maybe_unused]] const ssize_t written = ::write(signalWriteFd, &byte, 1);
+  errno = savedErrno;
+}
+
+// Sets the session's end under way for as long as it lives.
+class EndingScope {
+ public:
+  EndingScope() : previous_(ending) { ending = true; }
+  ~EndingScope() { ending = previous_; }
+  EndingScope(const EndingScope&) = delete;
+  EndingScope& operator=(const EndingScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
+}  // namespace
+
+SessionEnd::SessionEnd(QWidget* window) : window_(window) {
+  if (::pipe2(pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    qWarning("The program cannot watch for the session's end: %s", std::strerror(errno));
+    return;
+  }
+  signalWriteFd = pipe_[1];
+  notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &SessionEnd::OnSignal);
+
+  struct sigaction action {};
+  action.sa_handler = WriteSignalByte;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kSessionSignals.size(); ++i)
+    sigaction(kSessionSignals[i], &action, &previousActions[i]);
+
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (application == nullptr) return;
+  connect(application, &QGuiApplication::commitDataRequest, this, &SessionEnd::OnCommitData);
+  connect(application, &QCoreApplication::aboutToQuit, this, &SessionEnd::OnAboutToQuit);
+}
+
+SessionEnd::~SessionEnd() {
+  ending = false;
+  if (pipe_[0] < 0) return;
+  for (std::size_t i = 0; i < kSessionSignals.size(); ++i)
+    sigaction(kSessionSignals[i], &previousActions[i], nullptr);
+  signalWriteFd = -1;
+  notifier_->setEnabled(false);
+  ::close(pipe_[0]);
+  ::close(pipe_[1]);
+}
+
+bool SessionEnd::Ending() { return ending; }
+
+void SessionEnd::OnSignal() {
+  char bytes[64];
+  while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
+  }
+  if (terminating_) return;
+  terminating_ = true;
+  ending = true;
+  const bool closed = CloseWindow();
+  // The user's close would have ended the message loop; a failed one must not keep the program.
+  QCoreApplication::exit(closed ? 0 : 1);
+}
+
+void SessionEnd::OnCommitData(QSessionManager& /*manager*/) {
+  // The session manager ends the program afterwards, or lets it run when the logout is cancelled.
+  if (window_->isVisible()) CloseWindow();
+}
+
+void SessionEnd::OnAboutToQuit() {
+  if (!terminating_ && window_->isVisible()) CloseWindow();
+}
+
+bool SessionEnd::CloseWindow() {
+  const EndingScope scope;
+  return window_->close();
+}

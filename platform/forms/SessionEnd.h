@@ -1,0 +1,39 @@
+#pragma once
+
+// The end of the session, as the desktop and the system announce it: SIGTERM, SIGHUP and SIGINT,
+// and the session manager's request to save. Each closes the main window the way the user's close
+// does, so its close handler saves the user's work. A signal then ends the program even when the
+// close failed; while the session ends no modal box waits for an answer.
+
+#include <QObject>
+#include <array>
+
+class QSessionManager;
+class QSocketNotifier;
+class QWidget;
+
+class SessionEnd : public QObject {
+  Q_OBJECT
+
+ public:
+  // Watches for the session's end on behalf of `window` until destroyed. One at a time.
+  explicit SessionEnd(QWidget* window);
+  ~SessionEnd() override;
+  SessionEnd(const SessionEnd&) = delete;
+  SessionEnd& operator=(const SessionEnd&) = delete;
+
+  // Whether the session's end is under way, so that nothing may wait for the user.
+  static bool Ending();
+
+ private:
+  void OnSignal();
+  void OnCommitData(QSessionManager& manager);
+  void OnAboutToQuit();
+  // Closes the window with no box allowed to wait; returns whether it closed.
+  bool CloseWindow();
+
+  QWidget* window_;
+  std::array<int, 2> pipe_{-1, -1};
+  QSocketNotifier* notifier_ = nullptr;
+  bool terminating_ = false;
+};
