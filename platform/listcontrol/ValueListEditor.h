@@ -6,9 +6,11 @@
 // channels/list, and this widget paints the visible rows and feeds it the user's input.
 
 #include <QAbstractScrollArea>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/forms/Handlers.h"
 
@@ -69,6 +71,12 @@ class TValueListEditor : public QAbstractScrollArea {
   int ColumnLeft(int column) const;
   int ColumnsRight() const { return ColumnLeft(2); }
   int ResizeGripAt(QPoint point) const;
+  bool SecondPressOfDoubleClick(const QMouseEvent& event);
+
+  struct PressMark {
+    quint64 timestamp;
+    QPoint point;
+  };
 
   std::unique_ptr<State> state_;
   std::array<int, 2> colWidths_{64, 64};
@@ -81,4 +89,5 @@ class TValueListEditor : public QAbstractScrollArea {
   QTimer* dragTimer_ = nullptr;
   int resizingColumn_ = -1;
   int resizeGrabOffset_ = 0;
+  std::optional<PressMark> lastPress_;
 };
