@@ -67,8 +67,8 @@ class ClosedPort {
   QString Url() const;  // http://127.0.0.1:PORT/live.ts
 
  private:
+  int port_ = 0;     // set by the binding of socket_, so declared first
   int socket_ = -1;  // bound but not listening, so that no one else takes the port
-  int port_ = 0;
 };
 
 // Accepts connections and never sends a byte.

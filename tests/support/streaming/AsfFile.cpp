@@ -1,0 +1,82 @@
+#include "support/streaming/AsfFile.h"
+
+#include "support/TestFiles.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <stdexcept>
+
+namespace streaming {
+
+namespace {
+
+// Object GUIDs as they are stored in the file.
+const QByteArray kHeaderObject = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
+const QByteArray kFilePropertiesObject = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
+const QByteArray kDataObject = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
+
+constexpr int kGuidSize = 16;
+constexpr int kObjectHeadSize = 24;        // GUID and 64-bit size
+constexpr int kHeaderObjectHeadSize = 30;  // plus object count and two reserved bytes
+constexpr int kMinPacketSizeOffset = 92;   // in the file-properties object
+
+[[noreturn]] void Fail(const QString& path, const char* why) {
+  throw std::runtime_error("unusable ASF file " + path.toStdString() + ": " + why);
+}
+
+quint64 ObjectSize(const QByteArray& bytes, qsizetype at) {
+  return qFromLittleEndian<quint64>(bytes.constData() + at + kGuidSize);
+}
+
+// Size in bytes of a packet header field stored with the two-bit length code `code`.
+int FieldSize(int code) { return code == 3 ? 4 : code; }
+
+// The send time, in milliseconds, from a data packet's header.
+quint32 SendTime(const char* packet) {
+  const auto* p = reinterpret_cast<const unsigned char*>(packet);
+  if ((p[0] & 0x80) != 0) p += 1 + (p[0] & 0x0f);  // error correction data
+  const int lengthFlags = p[0];
+  p += 2;  // length type flags, property flags
+  p += FieldSize((lengthFlags >> 5) & 3) + FieldSize((lengthFlags >> 1) & 3) +
+       FieldSize((lengthFlags >> 3) & 3);  // packet length, sequence, padding length
+  return qFromLittleEndian<quint32>(p);
+}
+
+}  // namespace
+
+AsfFile::AsfFile(const QString& path) : bytes_(ReadWholeFile(path)) {
+  if (!bytes_.startsWith(kHeaderObject)) Fail(path, "no header object");
+  const quint64 headerSize = ObjectSize(bytes_, 0);
+  if (headerSize + kDataObjectPrefix > static_cast<quint64>(bytes_.size())) Fail(path, "short");
+  const qsizetype dataObject = static_cast<qsizetype>(headerSize);
+  if (bytes_.mid(dataObject, kGuidSize) != kDataObject) Fail(path, "no data object");
+
+  for (qsizetype at = kHeaderObjectHeadSize; at + kObjectHeadSize <= dataObject;) {
+    if (bytes_.mid(at, kGuidSize) == kFilePropertiesObject)
+      packetSize_ = qFromLittleEndian<qint32>(bytes_.constData() + at + kMinPacketSizeOffset);
+    const quint64 size = ObjectSize(bytes_, at);
+    if (size < kObjectHeadSize) Fail(path, "bad object size");
+    at += static_cast<qsizetype>(size);
+  }
+  if (packetSize_ <= 0) Fail(path, "no packet size");
+
+  header_ = bytes_.left(dataObject + kDataObjectPrefix);
+  firstPacket_ = dataObject + kDataObjectPrefix;
+  const qsizetype dataEnd =
+      std::min<qsizetype>(bytes_.size(), dataObject + ObjectSize(bytes_, dataObject));
+  const qsizetype count = (dataEnd - firstPacket_) / packetSize_;
+  if (count <= 0) Fail(path, "no data packets");
+  const qint64 firstSendTime = SendTime(bytes_.constData() + firstPacket_);
+  double latest = 0;  // a packet is never due before the one ahead of it
+  for (qsizetype i = 0; i < count; ++i) {
+    const qint64 sendTime = SendTime(bytes_.constData() + firstPacket_ + i * packetSize_);
+    latest = std::max(latest, static_cast<double>(sendTime - firstSendTime) / 1000.0);
+    due_.push_back(latest);
+  }
+}
+
+QByteArray AsfFile::Packet(int index) const {
+  return bytes_.mid(firstPacket_ + static_cast<qsizetype>(index) * packetSize_, packetSize_);
+}
+
+}  // namespace streaming

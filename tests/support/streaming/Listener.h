@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace streaming {
+
+using Clock = std::chrono::steady_clock;
+
+class Listener;
+
+// One accepted client, served on a thread of its own. Every wait gives up as soon as the
+// listener stops, so that a server's destructor never waits on a slow or silent client.
+class Connection {
+ public:
+  Connection(Listener& listener, int socket);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The request head, up to and including the blank line; empty when the client hung up or
+  // sent none in time.
+  QByteArray ReadRequest();
+  // False when the client is gone or the listener stops.
+  bool Send(const QByteArray& bytes);
+  bool Send(const char* bytes, size_t length);
+  // Waits until `when`; false when the listener stops first.
+  bool WaitUntil(Clock::time_point when);
+
+ private:
+  Listener& listener_;
+  int socket_;
+};
+
+// A TCP server socket on 127.0.0.1 with a port of the system's choosing. Accepts on its own
+// thread and serves each client on a further thread with `serve`, until destroyed.
+class Listener {
+ public:
+  using Serve = std::function<void(Connection&)>;
+
+  explicit Listener(Serve serve);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  int Port() const { return port_; }
+  bool Stopping();
+  // Waits until `when`; false when stopping first.
+  bool WaitUntil(Clock::time_point when);
+
+ private:
+  void AcceptLoop();
+
+  Serve serve_;
+  int port_ = 0;  // set by the binding of socket_, so declared first
+  int socket_ = -1;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::list<std::thread> clients_;
+  std::thread acceptor_;
+};
+
+// A socket bound to 127.0.0.1 on a free port; throws std::runtime_error when it cannot be had.
+int BindLoopback(int& port);
+
+}  // namespace streaming

@@ -1,0 +1,45 @@
+#include "support/streaming/PictureCheck.h"
+
+#include <QColor>
+#include <QScreen>
+#include <QWidget>
+#include <array>
+
+namespace picturecheck {
+
+namespace {
+
+// testsrc2's bars: red, yellow, green, cyan, blue and magenta, one per 60 degrees of hue.
+constexpr int kHueBuckets = 6;
+constexpr int kBucketsNeeded = 5;
+constexpr double kShareNeeded = 0.02;
+
+}  // namespace
+
+QImage GrabOnScreen(QWidget* widget) {
+  // The top-level window is native already; asking the widget for a native window of its own
+  // would change how the video window stacks over it.
+  QWidget* window = widget->window();
+  const QPoint origin = widget->mapTo(window, QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), origin.x(), origin.y(), widget->width(), widget->height())
+      .toImage();
+}
+
+bool ShowsTestPattern(const QImage& image) {
+  if (image.isNull()) return false;
+  std::array<qint64, kHueBuckets> counts{};
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor color = QColor(image.pixel(x, y)).toHsv();
+      if (color.hsvSaturationF() < 0.6F || color.valueF() < 0.4F || color.hsvHue() < 0) continue;
+      ++counts[((color.hsvHue() + 30) / 60) % kHueBuckets];
+    }
+  }
+  const double pixels = static_cast<double>(image.width()) * image.height();
+  int buckets = 0;
+  for (const qint64 count : counts) buckets += count >= kShareNeeded * pixels ? 1 : 0;
+  return buckets >= kBucketsNeeded;
+}
+
+}  // namespace picturecheck

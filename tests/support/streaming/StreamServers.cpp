@@ -1,0 +1,85 @@
+#include "support/streaming/StreamServers.h"
+
+#include "support/streaming/Listener.h"
+#include "support/streaming/PlayOut.h"
+#include "support/streaming/TsTimeline.h"
+
+#include <unistd.h>
+
+namespace streaming {
+
+namespace {
+
+// Long enough to count as "until the client hangs up" in any test.
+constexpr auto kForever = std::chrono::hours(24);
+
+QString HttpUrl(int port) { return QString("http://127.0.0.1:%1/live.ts").arg(port); }
+
+}  // namespace
+
+LiveTsServer::LiveTsServer(const QString& clip)
+    : listener_(std::make_unique<Listener>(
+          [timeline = std::make_shared<const TsTimeline>(clip)](Connection& connection) {
+            if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
+            const auto start = Clock::now();
+            PlayOut(connection, *timeline, start, {}, start + kForever);
+          })) {}
+
+LiveTsServer::~LiveTsServer() = default;
+
+QString LiveTsServer::Url() const { return HttpUrl(listener_->Port()); }
+
+TsBroadcaster::TsBroadcaster(const QString& clip)
+    : listener_(std::make_unique<Listener>([timeline = std::make_shared<const TsTimeline>(clip),
+                                            onAir = Clock::now()](Connection& connection) {
+        if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
+        const auto now = Clock::now();
+        PlayOut(connection, *timeline, onAir, PositionAt(*timeline, onAir, now), now + kForever);
+      })) {}
+
+TsBroadcaster::~TsBroadcaster() = default;
+
+QString TsBroadcaster::Url() const {
+  return QString("http://127.0.0.1:%1/channel.ts").arg(listener_->Port());
+}
+
+ClosedPort::ClosedPort() : socket_(BindLoopback(port_)) {}
+
+ClosedPort::~ClosedPort() { close(socket_); }
+
+QString ClosedPort::Url() const { return HttpUrl(port_); }
+
+StalledServer::StalledServer()
+    : listener_(std::make_unique<Listener>(
+          [](Connection& connection) { connection.WaitUntil(Clock::now() + kForever); })) {}
+
+StalledServer::~StalledServer() = default;
+
+QString StalledServer::Url() const { return HttpUrl(listener_->Port()); }
+
+GarbageServer::GarbageServer()
+    : listener_(std::make_unique<Listener>([](Connection& connection) {
+        if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
+        SendGarbage(connection);
+      })) {}
+
+GarbageServer::~GarbageServer() = default;
+
+QString GarbageServer::Url() const { return HttpUrl(listener_->Port()); }
+
+DyingServer::DyingServer(const QString& clip, std::chrono::milliseconds playFor, Death death)
+    : listener_(std::make_unique<Listener>([timeline = std::make_shared<const TsTimeline>(clip),
+                                            playFor, death](Connection& connection) {
+        if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
+        const auto start = Clock::now();
+        if (PlayOut(connection, *timeline, start, {}, start + playFor) && death == Death::Garbage)
+          SendGarbage(connection);
+      })) {}
+
+DyingServer::~DyingServer() = default;
+
+QString DyingServer::Url() const { return HttpUrl(listener_->Port()); }
+
+QString UnresolvableUrl() { return "http://" + QString(64, 'x') + ".invalid/live.ts"; }
+
+}  // namespace streaming

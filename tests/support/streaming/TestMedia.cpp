@@ -1,0 +1,105 @@
+#include "support/streaming/TestMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+namespace testmedia {
+
+namespace {
+
+constexpr int kMakeTimeoutMs = 120000;
+
+// The 320x240 test pattern at 25 frames/s, with a key frame every second, for `seconds`.
+QStringList PatternVideo(int seconds, const QString& size = "320x240") {
+  return {"-f", "lavfi", "-i",
+          QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+}
+
+QStringList Sine(int seconds, int frequency) {
+  return {"-f", "lavfi", "-i",
+          QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(frequency).arg(seconds)};
+}
+
+const QStringList kKeyFrameEverySecond = {"-g", "25", "-keyint_min", "25", "-sc_threshold", "0"};
+const QStringList kH264 =
+    QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"} +
+    kKeyFrameEverySecond;
+const QStringList kAac = {"-c:a", "aac", "-b:a", "64k"};
+const QStringList kTransportStream = {"-f", "mpegts"};
+
+// Makes the clip `name` with ffmpeg `arguments` (inputs, codecs, format; the output file is
+// added), once per process.
+QString Make(const QString& name, const QStringList& arguments) {
+  static QMutex mutex;
+  static QTemporaryDir folder;
+  static QMap<QString, QString> made;
+  const QMutexLocker lock(&mutex);
+  if (made.contains(name)) return made[name];
+
+  const QString path = folder.filePath(name);
+  QProcess ffmpeg;
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"} +
+                             arguments + QStringList{path});
+  const bool finished = ffmpeg.waitForFinished(kMakeTimeoutMs);
+  if (!finished || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    throw std::runtime_error("ffmpeg could not make " + name.toStdString() + ": " +
+                             ffmpeg.readAll().toStdString());
+  }
+  made[name] = path;
+  return path;
+}
+
+}  // namespace
+
+QString TransportStreamClip() {
+  return Make("pattern.ts", PatternVideo(10) + Sine(10, 440) + kH264 + kAac + kTransportStream);
+}
+
+QString AsfClip() {
+  return Make("pattern.asf",
+              PatternVideo(10) + Sine(10, 440) + QStringList{"-c:v", "wmv2", "-b:v", "600k"} +
+                  kKeyFrameEverySecond + QStringList{"-c:a", "wmav2", "-b:a", "64k", "-f", "asf"});
+}
+
+QString AudioOnlyClip() { return Make("sound.ts", Sine(10, 440) + kAac + kTransportStream); }
+
+QString BroadcastClip(int variant) {
+  // A constant 2.4 Mbit/s of video (padded where the pattern needs less) and 128 kbit/s of
+  // sound; the second channel's colours are turned round the hue circle.
+  return Make(QString("broadcast%1.ts").arg(variant),
+              PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
+                  QStringList{"-vf", QString("hue=h=%1").arg(180 * variant)} + kH264 +
+                  QStringList{"-b:v", "2400k", "-minrate", "2400k", "-maxrate", "2400k", "-bufsize",
+                              "1200k", "-x264-params", "nal-hrd=cbr"} +
+                  QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
+}
+
+QString StillPictureClip(int variant) {
+  // The pattern's first frame held still: after each key frame there is nearly nothing to send.
+  return Make(
+      QString("still%1.ts").arg(variant),
+      PatternVideo(30, "640x360") + Sine(30, 330 + 110 * variant) +
+          QStringList{"-vf",
+                      QString("trim=end_frame=1,loop=loop=-1:size=1,hue=h=%1").arg(180 * variant),
+                      "-t", "30"} +
+          kH264 + QStringList{"-b:v", "90k", "-maxrate", "120k", "-bufsize", "240k"} +
+          QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
+}
+
+QString CopyUnderCyrillicName(const QString& clip, const QString& folder) {
+  const QString copy = QDir(folder).filePath("Тестовый канал." + QFileInfo(clip).suffix());
+  QFile::remove(copy);
+  if (!QFile::copy(clip, copy)) {
+    throw std::runtime_error("cannot copy " + clip.toStdString() + " to " + copy.toStdString());
+  }
+  return copy;
+}
+
+}  // namespace testmedia

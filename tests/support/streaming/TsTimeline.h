@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace streaming {
+
+// An MPEG-TS file with the moment each 188-byte packet is due, from the file's own clock
+// (its PCRs), so that it can be played out in real time.
+class TsTimeline {
+ public:
+  static constexpr int kPacketSize = 188;
+
+  // Throws std::runtime_error when the file cannot be read or is not a transport stream with
+  // a clock.
+  explicit TsTimeline(const QString& path);
+
+  int PacketCount() const { return static_cast<int>(due_.size()); }
+  const char* Packet(int index) const { return bytes_.constData() + index * kPacketSize; }
+  // Seconds from the start of the file at which packet `index` is due.
+  double Due(int index) const { return due_[index]; }
+  // Seconds the whole file lasts, so that a loop's next round is due this much later.
+  double Duration() const { return duration_; }
+  // The first packet due later than `seconds` into the file (PacketCount() past the end).
+  int FirstDueAfter(double seconds) const;
+
+ private:
+  QByteArray bytes_;
+  std::vector<double> due_;
+  double duration_ = 0;
+};
+
+}  // namespace streaming
