@@ -6,6 +6,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/listcontrol/ValueListEditor.h"
+#include "support/MainWindow.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ class WindowResizeTest : public testing::TestWithParam<Resize> {};
 
 TEST_P(WindowResizeTest, VideoAreaStretchesListWidensButtonsFollowTheCorner) {
   const Resize& c = GetParam();
-  TForm1 form;
+  MainWindow window;
+  TForm1& form = *window;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 

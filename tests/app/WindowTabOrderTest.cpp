@@ -7,6 +7,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/listcontrol/ValueListEditor.h"
+#include "support/MainWindow.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ QList<QWidget*> FocusAfterTabs(Qt::KeyboardModifiers modifiers) {
 }
 
 TEST(WindowTabOrderTest, TabWalksListAndButtonsAndSkipsTheVideoArea) {
-  TForm1 form;
+  MainWindow window;
+  TForm1& form = *window;
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

@@ -8,6 +8,7 @@
 #include "platform/forms/Button.h"
 #include "platform/listcontrol/ValueListEditor.h"
 #include "support/DialogWatcher.h"
+#include "support/MainWindow.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ class ChannelCommandsTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(ChannelCommandsTest, ChangesTheListAsTheUserAnswered) {
   const CommandCase& c = GetParam();
-  TForm1 form;
+  MainWindow window;
+  TForm1& form = *window;
   form.show();
   TValueListEditor& list = *form.ValueListEditor1;
   ASSERT_EQ(Rows(list), QStringList{QStringLiteral("|")}) << "a fresh list to start from";
