@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWindow>
+#include <stdexcept>
+
+#include "platform/forms/BusyScope.h"
+#include "platform/forms/Form.h"
+#include "support/DialogWatcher.h"
+
+namespace {
+
+TEST(FormTest, CaptionIsWindowTitle) {
+  TForm form;
+  form.SetCaption(QStringLiteral("Россия 24"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Россия 24"));
+  EXPECT_EQ(form.Caption(), QStringLiteral("Россия 24"));
+}
+
+TEST(FormTest, DoCreateRunsOnCreateAndReportsItsErrorInBox) {
+  DialogWatcher watcher;
+  TForm form;
+  int runs = 0;
+  form.OnCreate = [&](TObject* sender) {
+    EXPECT_EQ(sender, &form);
+    ++runs;
+    throw Exception(QStringLiteral("create failed"));
+  };
+  form.DoCreate();
+  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(watcher.Dialogs().size(), 1);
+  EXPECT_TRUE(watcher.Dialogs().front().texts.contains(QStringLiteral("create failed.")));
+}
+
+TEST(FormTest, OnShowRunsOnceJustBeforeWindowIsVisible) {
+  TForm form;
+  int runs = 0;
+  bool visibleOnScreen = true;
+  form.OnShow = [&](TObject*) {
+    ++runs;
+    visibleOnScreen = form.windowHandle() != nullptr && form.windowHandle()->isVisible();
+    form.SetCaption(QStringLiteral("shown"));
+  };
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(visibleOnScreen);
+  EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("shown"));
+}
+
+TEST(FormTest, ErrorInOnShowIsReportedAndWindowStillShows) {
+  DialogWatcher watcher;
+  TForm form;
+  form.OnShow = [](TObject*) { throw std::runtime_error("show failed"); };
+  form.show();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(watcher.Dialogs().size(), 1);
+  EXPECT_TRUE(watcher.Dialogs().front().texts.contains(QStringLiteral("show failed.")));
+}
+
+struct CloseCase {
+  const char* name;
+  TCloseEvent handler;
+  bool closes;
+  int errorBoxes;
+};
+
+class FormCloseTest : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(FormCloseTest, ClosesUnlessHandlerRaisesOrRefuses) {
+  DialogWatcher watcher;
+  TForm form;
+  form.OnClose = GetParam().handler;
+  form.show();
+  EXPECT_EQ(form.close(), GetParam().closes);
+  EXPECT_EQ(form.isVisible(), !GetParam().closes);
+  EXPECT_EQ(watcher.Dialogs().size(), GetParam().errorBoxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, FormCloseTest,
+    testing::Values(
+        CloseCase{"Unassigned", nullptr, true, 0},
+        CloseCase{"LeavesActionAlone",
+                  [](TObject*, TCloseAction& action) { EXPECT_EQ(action, TCloseAction::caHide); },
+                  true, 0},
+        CloseCase{"SetsNone", [](TObject*, TCloseAction& action) { action = TCloseAction::caNone; },
+                  false, 0},
+        CloseCase{"Raises",
+                  [](TObject*, TCloseAction&) {
+                    throw EIniFileException(QStringLiteral("Unable to write to /x"));
+                  },
+                  false, 1}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST(FormCloseTest, CloseDuringBusyWaitIsDeferredToItsEnd) {
+  TForm form;
+  int closes = 0;
+  form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  form.show();
+  {
+    const BusyScope busy;
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(form.isVisible());
+  }
+  QTRY_COMPARE(closes, 1);
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
