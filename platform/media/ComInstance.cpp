@@ -1,0 +1,15 @@
+#include "platform/media/ComInstance.h"
+
+#include "platform/media/ComLibrary.h"
+#include "platform/media/FilterGraph.h"
+#include "platform/media/FilterGraphManager.h"
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*context*/, REFIID riid,
+                         void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (ComInitializationCount() == 0) return CO_E_NOTINITIALIZED;
+  if (clsid != CLSID_FilterGraph) return REGDB_E_CLASSNOTREG;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  return FilterGraphManager::Create(riid, object);
+}

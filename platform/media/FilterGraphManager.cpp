@@ -1,0 +1,132 @@
+#include "platform/media/FilterGraphManager.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+
+#include "platform/forms/BusyScope.h"
+#include "platform/media/PlayerPool.h"
+#include "platform/media/ProbeHooks.h"
+
+namespace {
+
+// However the source behaves, RenderFile answers within this time.
+constexpr int openDeadlineMilliseconds = 9000;
+
+}  // namespace
+
+HRESULT FilterGraphManager::Create(REFIID riid, void** object) {
+  std::unique_ptr<Player> player = TakePlayer(FastStartEnabled());
+  if (!player) return E_FAIL;
+  auto* graph = new FilterGraphManager(std::move(player));
+  graph->AddRef();
+  const HRESULT result = graph->QueryInterface(riid, object);
+  graph->Release();  // the reference QueryInterface made, if any, keeps the graph
+  return result;
+}
+
+FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player)
+    : player_(std::move(player)) {}
+
+FilterGraphManager::~FilterGraphManager() {
+  delete window_.data();
+  ReturnPlayer(std::move(player_));
+}
+
+HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IGraphBuilder) {
+    *object = static_cast<IGraphBuilder*>(this);
+  } else if (riid == IID_IMediaControl) {
+    *object = static_cast<IMediaControl*>(this);
+  } else if (riid == IID_IVideoWindow) {
+    *object = static_cast<IVideoWindow*>(this);
+  } else if (riid == IID_IMediaSeeking) {
+    *object = static_cast<IMediaSeeking*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG FilterGraphManager::AddRef() { return ++references_; }
+
+ULONG FilterGraphManager::Release() {
+  const ULONG left = --references_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
+  if (!file) return E_POINTER;
+  const QByteArray address = QString::fromUtf16(file).toUtf8();
+  if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
+  player_->Open(address);
+  BusyScope busy;
+  const QDeadlineTimer deadline(openDeadlineMilliseconds);
+  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired()) {
+    busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+  }
+  switch (player_->State()) {
+    case Player::OpenState::Open:
+      return S_OK;
+    case Player::OpenState::Opening:
+      player_->GiveUp();
+      return VFW_E_TIMEOUT;
+    default:
+      return VFW_E_CANNOT_RENDER;
+  }
+}
+
+HRESULT FilterGraphManager::Run() {
+  player_->Play();
+  return S_OK;
+}
+
+VideoWindowWidget* FilterGraphManager::Window() {
+  if (!windowMade_) {
+    windowMade_ = true;
+    window_ = new VideoWindowWidget(player_->Renderer());
+  }
+  return window_;
+}
+
+HRESULT FilterGraphManager::put_Owner(OAHWND owner) {
+  VideoWindowWidget* window = Window();
+  if (!window) return E_FAIL;
+  window->SetOwner(owner);
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::put_WindowStyle(LONG /*style*/) {
+  // A child widget is always a child window that its siblings are not drawn over.
+  return Window() ? S_OK : E_FAIL;
+}
+
+HRESULT FilterGraphManager::put_MessageDrain(OAHWND drain) {
+  VideoWindowWidget* window = Window();
+  if (!window) return E_FAIL;
+  window->SetMessageDrain(drain);
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
+  VideoWindowWidget* window = Window();
+  if (!window) return E_FAIL;
+  window->SetPosition(QRect(left, top, width, height));
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::get_Visible(LONG* visible) {
+  if (!visible) return E_POINTER;
+  *visible = window_ && window_->ShowsPicture() ? OATRUE : OAFALSE;
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::GetCurrentPosition(LONGLONG* current) {
+  if (!current) return E_POINTER;
+  const double seconds = player_->Position();
+  *current = seconds > 0 ? static_cast<LONGLONG>(seconds * 1e7) : 0;
+  return S_OK;
+}

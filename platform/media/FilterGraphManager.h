@@ -1,0 +1,48 @@
+#pragma once
+
+// The filter graph manager: one graph plays one address through one player, and has one
+// video window.
+
+#include <QPointer>
+#include <memory>
+
+#include "platform/media/FilterGraph.h"
+#include "platform/media/Player.h"
+#include "platform/media/VideoWindowWidget.h"
+
+class FilterGraphManager final : public IGraphBuilder,
+                                 public IMediaControl,
+                                 public IVideoWindow,
+                                 public IMediaSeeking {
+ public:
+  // A new graph, with its first reference stored as the interface `riid` in *object.
+  static HRESULT Create(REFIID riid, void** object);
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+
+  HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) override;
+  HRESULT Run() override;
+  HRESULT put_Owner(OAHWND owner) override;
+  HRESULT put_WindowStyle(LONG style) override;
+  HRESULT put_MessageDrain(OAHWND drain) override;
+  HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+  HRESULT get_Visible(LONG* visible) override;
+  HRESULT GetCurrentPosition(LONGLONG* current) override;
+
+  FilterGraphManager(const FilterGraphManager&) = delete;
+  FilterGraphManager& operator=(const FilterGraphManager&) = delete;
+
+ private:
+  explicit FilterGraphManager(std::unique_ptr<Player> player);
+  ~FilterGraphManager();
+
+  // The video window, made on first use; null once its owner has destroyed it.
+  VideoWindowWidget* Window();
+
+  ULONG references_ = 0;
+  std::unique_ptr<Player> player_;
+  QPointer<VideoWindowWidget> window_;
+  bool windowMade_ = false;
+};

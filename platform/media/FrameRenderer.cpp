@@ -1,0 +1,54 @@
+#include "platform/media/FrameRenderer.h"
+
+#include <mpv/render.h>
+
+#include <QMetaObject>
+
+#include "platform/media/GlFrameRenderer.h"
+#include "platform/media/SoftwareFrameRenderer.h"
+
+std::unique_ptr<FrameRenderer> FrameRenderer::Create(mpv_handle* player) {
+  if (auto gl = GlFrameRenderer::Create(player)) return gl;
+  return SoftwareFrameRenderer::Create(player);
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::Attach(mpv_render_context* context) {
+  context_ = context;
+  // Called on the engine's threads: the drawing itself happens on the GUI thread.
+  mpv_render_context_set_update_callback(
+      context_,
+      [](void* self) {
+        auto* renderer = static_cast<FrameRenderer*>(self);
+        QMetaObject::invokeMethod(
+            renderer, [renderer] { renderer->Update(); }, Qt::QueuedConnection);
+      },
+      this);
+}
+
+void FrameRenderer::Detach() {
+  if (context_) mpv_render_context_free(context_);
+  context_ = nullptr;
+}
+
+void FrameRenderer::SetTargetSize(QSize size) {
+  if (size.isEmpty() || size == targetSize_) return;
+  targetSize_ = size;
+  if (hasPicture_ && context_) {
+    RenderTo(targetSize_, context_);
+    emit pictureChanged();
+  }
+}
+
+void FrameRenderer::Update() {
+  if (!context_ || !(mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME)) return;
+  mpv_render_frame_info next{};
+  mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
+  mpv_render_context_get_info(context_, query);
+  // Without a frame the engine would only clear the target: the view keeps what it has.
+  if (!(next.flags & MPV_RENDER_FRAME_INFO_PRESENT)) return;
+  hasPicture_ = true;
+  RenderTo(targetSize_, context_);
+  emit pictureChanged();
+}

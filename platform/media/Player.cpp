@@ -1,0 +1,123 @@
+#include "platform/media/Player.h"
+
+#include <mpv/client.h>
+
+#include <QMetaObject>
+#include <clocale>
+#include <thread>
+#include <vector>
+
+#include "platform/media/PlayerOptions.h"
+
+namespace {
+
+void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
+  for (const PlayerOption& option : options)
+    mpv_set_option_string(handle, option.name, option.value);
+}
+
+}  // namespace
+
+std::unique_ptr<Player> Player::Create(bool fastStart) {
+  // The engine parses numbers with the C library and refuses to start under another locale.
+  std::setlocale(LC_NUMERIC, "C");
+  mpv_handle* handle = mpv_create();
+  if (!handle) return nullptr;
+  SetOptions(handle, EmbeddedPlayerOptions());
+  if (fastStart) SetOptions(handle, FastStartOptions());
+  if (mpv_initialize(handle) < 0) {
+    mpv_terminate_destroy(handle);
+    return nullptr;
+  }
+  return std::unique_ptr<Player>(new Player(handle, fastStart));
+}
+
+Player::Player(mpv_handle* handle, bool fastStart)
+    : handle_(handle), fastStart_(fastStart), renderer_(FrameRenderer::Create(handle)) {
+  mpv_set_wakeup_callback(
+      handle_,
+      [](void* self) {
+        auto* player = static_cast<Player*>(self);
+        QMetaObject::invokeMethod(
+            player, [player] { player->DrainEvents(); }, Qt::QueuedConnection);
+      },
+      this);
+}
+
+Player::~Player() {
+  renderer_.reset();  // the render context must go before the engine
+  if (!handle_) return;
+  mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+  mpv_terminate_destroy(handle_);
+}
+
+void Player::Abandon(std::unique_ptr<Player> player) {
+  player->renderer_.reset();
+  mpv_handle* handle = std::exchange(player->handle_, nullptr);
+  mpv_set_wakeup_callback(handle, nullptr, nullptr);
+  std::thread([handle] { mpv_terminate_destroy(handle); }).detach();
+}
+
+void Player::Command(std::initializer_list<const char*> arguments) {
+  std::vector<const char*> argv(arguments);
+  argv.push_back(nullptr);
+  mpv_command(handle_, argv.data());
+}
+
+void Player::Open(const QByteArray& address) {
+  if (renderer_) renderer_->ForgetPicture();
+  int pause = 1;
+  mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
+  if (fastStart_) {
+    const bool network = address.contains("://") && !address.startsWith("file://");
+    const PlayerOption probe = StreamProbeOption(network);
+    mpv_set_property_string(handle_, probe.name, probe.value);
+  }
+  state_ = OpenState::Opening;
+  awaitingStart_ = true;
+  // The address is one argument of its own, never parsed as part of a command.
+  Command({"loadfile", address.constData(), "replace"});
+}
+
+void Player::Play() {
+  int pause = 0;
+  mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
+}
+
+void Player::Stop() {
+  Command({"stop"});
+  state_ = OpenState::Idle;
+  awaitingStart_ = false;
+}
+
+void Player::GiveUp() {
+  Command({"stop"});
+  state_ = OpenState::GivenUp;
+}
+
+double Player::Position() const {
+  double seconds = -1;
+  if (mpv_get_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0) return -1;
+  return seconds;
+}
+
+void Player::DrainEvents() {
+  while (handle_) {
+    const mpv_event* event = mpv_wait_event(handle_, 0);
+    if (event->event_id == MPV_EVENT_NONE) return;
+    switch (event->event_id) {
+      case MPV_EVENT_START_FILE:
+        awaitingStart_ = false;
+        break;
+      case MPV_EVENT_FILE_LOADED:
+        if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
+        break;
+      case MPV_EVENT_END_FILE:
+        // The end of an earlier stream comes before the start of the one being opened.
+        if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Failed;
+        break;
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// One player of the engine (libmpv) with the renderer of its pictures. The engine runs on its
+// own threads; what it reports is handled here on the GUI thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <memory>
+
+#include "platform/media/FrameRenderer.h"
+
+struct mpv_handle;
+
+class Player : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class OpenState { Idle, Opening, Open, Failed, GivenUp };
+
+  // Null when the engine cannot be started.
+  static std::unique_ptr<Player> Create(bool fastStart);
+  ~Player() override;
+
+  bool FastStart() const { return fastStart_; }
+  // Null when the player can show no pictures (sound still plays).
+  FrameRenderer* Renderer() const { return renderer_.get(); }
+
+  // Starts opening the address, paused; the outcome comes as State() leaves Opening.
+  void Open(const QByteArray& address);
+  OpenState State() const { return state_; }
+  void Play();
+  // Ends the stream; the player can open another one afterwards.
+  void Stop();
+  // Ends an open that takes too long; the engine may stay busy with it for a while.
+  void GiveUp();
+  // Seconds into the stream; negative while nothing plays.
+  double Position() const;
+
+  // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
+  // away from the GUI thread.
+  static void Abandon(std::unique_ptr<Player> player);
+
+ private:
+  Player(mpv_handle* handle, bool fastStart);
+  void DrainEvents();
+  void Command(std::initializer_list<const char*> arguments);
+
+  mpv_handle* handle_;
+  bool fastStart_;
+  std::unique_ptr<FrameRenderer> renderer_;
+  OpenState state_ = OpenState::Idle;
+  bool awaitingStart_ = false;
+};

@@ -1,0 +1,53 @@
+#include "platform/media/PlayerOptions.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array embedded{
+    // Nothing of the user's, no scripts or extractors, no controls or key bindings.
+    PlayerOption{"config", "no"},
+    PlayerOption{"load-scripts", "no"},
+    PlayerOption{"ytdl", "no"},
+    PlayerOption{"osc", "no"},
+    PlayerOption{"load-stats-overlay", "no"},
+    PlayerOption{"load-osd-console", "no"},
+    PlayerOption{"load-auto-profiles", "no"},
+    PlayerOption{"input-default-bindings", "no"},
+    PlayerOption{"input-builtin-bindings", "no"},
+    PlayerOption{"input-vo-keyboard", "no"},
+    PlayerOption{"osd-level", "0"},
+    PlayerOption{"terminal", "no"},
+    PlayerOption{"msg-level", "all=no"},
+    PlayerOption{"sub-auto", "no"},
+    PlayerOption{"audio-file-auto", "no"},
+    PlayerOption{"audio-display", "no"},
+    // Pictures only through the render API, decoded in hardware where that is safe.
+    PlayerOption{"vo", "libmpv"},
+    PlayerOption{"hwdec", "auto-safe"},
+    PlayerOption{"video-timing-offset", "0"},
+    // Without a sound device a stream still plays, silently.
+    PlayerOption{"audio-fallback-to-null", "yes"},
+    // The last picture stays when a stream ends; a stopped player waits for the next one.
+    PlayerOption{"keep-open", "yes"},
+    PlayerOption{"idle", "yes"},
+    PlayerOption{"pause", "yes"},
+    // A silent server gives up well within the open deadline.
+    PlayerOption{"network-timeout", "7"},
+};
+
+constexpr std::array fastStart{
+    PlayerOption{"demuxer-lavf-analyzeduration", "0.1"},
+    PlayerOption{"cache-pause", "no"},
+    PlayerOption{"video-latency-hacks", "yes"},
+};
+
+}  // namespace
+
+std::span<const PlayerOption> EmbeddedPlayerOptions() { return embedded; }
+
+std::span<const PlayerOption> FastStartOptions() { return fastStart; }
+
+PlayerOption StreamProbeOption(bool networkAddress) {
+  return {"demuxer-lavf-probe-info", networkAddress ? "nostreams" : "auto"};
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// The media layer's side of PlaybackProbe.h.
+
+bool FastStartEnabled();
+void NotifyFirstPicture();

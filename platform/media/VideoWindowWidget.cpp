@@ -1,0 +1,85 @@
+#include "platform/media/VideoWindowWidget.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/media/ProbeHooks.h"
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Forward(QEvent* event, QWidget* drain) {
+  if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+    QMouseEvent copy(mouse->type(), drain->mapFromGlobal(mouse->globalPosition()),
+                     mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                     mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QCoreApplication::sendEvent(drain, &copy);
+  } else if (auto* key = dynamic_cast<QKeyEvent*>(event)) {
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                   key->count());
+    QCoreApplication::sendEvent(drain, &copy);
+  }
+}
+
+}  // namespace
+
+VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(renderer) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+  if (!renderer) return;
+  view_ = renderer->CreateView(this, [this] { PictureShown(); });
+  view_->setFocusPolicy(Qt::NoFocus);
+  connect(renderer, &FrameRenderer::pictureChanged, this, &VideoWindowWidget::ShowWhenPicture);
+}
+
+void VideoWindowWidget::SetOwner(QWidget* owner) {
+  const QRect position = geometry();
+  setParent(owner);
+  setGeometry(position);
+  ShowWhenPicture();
+}
+
+void VideoWindowWidget::SetPosition(const QRect& rectangle) { setGeometry(rectangle); }
+
+bool VideoWindowWidget::ShowsPicture() const {
+  return isVisible() && renderer_ && renderer_->HasPicture();
+}
+
+void VideoWindowWidget::ShowWhenPicture() {
+  // Without an owner it would become a window of its own.
+  if (!parentWidget() || !renderer_ || !renderer_->HasPicture() || isVisible()) return;
+  show();
+  raise();
+}
+
+void VideoWindowWidget::PictureShown() {
+  if (firstPictureReported_) return;
+  firstPictureReported_ = true;
+  NotifyFirstPicture();
+}
+
+bool VideoWindowWidget::event(QEvent* event) {
+  if (!IsUserInput(event->type())) return QWidget::event(event);
+  if (drain_) Forward(event, drain_);
+  event->accept();
+  return true;
+}
+
+void VideoWindowWidget::resizeEvent(QResizeEvent* /*event*/) {
+  if (view_) view_->setGeometry(rect());
+}

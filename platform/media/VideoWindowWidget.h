@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/media/FrameRenderer.h"
+
+// A graph's video window: a child of its owner that shows the stream's pictures, only while
+// there is one to show, and hands the user's mouse and key input on to the message drain.
+class VideoWindowWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `renderer` may be null: the stream then has no pictures and the window stays hidden.
+  explicit VideoWindowWidget(FrameRenderer* renderer);
+
+  void SetOwner(QWidget* owner);
+  void SetMessageDrain(QWidget* drain) { drain_ = drain; }
+  void SetPosition(const QRect& rectangle);
+  bool ShowsPicture() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowWhenPicture();
+  void PictureShown();
+
+  QPointer<FrameRenderer> renderer_;
+  QWidget* view_ = nullptr;
+  QPointer<QWidget> drain_;
+  bool firstPictureReported_ = false;
+};

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "platform/media/ComInstance.h"
+#include "platform/media/ComLibrary.h"
+#include "platform/media/ComPtr.h"
+#include "platform/media/FilterGraph.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+QString MakeClip(const QString& path, const QStringList& inputs) {
+  QProcess ffmpeg;
+  QStringList arguments{"-loglevel", "error", "-y"};
+  arguments << inputs << "-t"
+            << "6" << path;
+  ffmpeg.start("ffmpeg", arguments);
+  ffmpeg.waitForFinished(60000);
+  if (ffmpeg.exitCode() != 0) ADD_FAILURE() << ffmpeg.readAllStandardError().toStdString();
+  return path;
+}
+
+const QString& VideoClip() {
+  static TempFolder folder;
+  static const QString clip =
+      MakeClip(folder.File("pattern.ts"),
+               {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i", "sine",
+                "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+  return clip;
+}
+
+const QString& SoundClip() {
+  static TempFolder folder;
+  static const QString clip =
+      MakeClip(folder.File("sound.ts"), {"-f", "lavfi", "-i", "sine", "-c:a", "aac"});
+  return clip;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
+  QDeadlineTimer deadline(milliseconds);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+// How many of the pattern's saturated hues (red, green, blue, yellow, cyan, magenta) cover a
+// noticeable part of the image.
+int SaturatedHues(const QImage& image) {
+  int counts[6] = {};
+  for (int y = 0; y < image.height(); y += 4) {
+    for (int x = 0; x < image.width(); x += 4) {
+      const QColor colour = image.pixelColor(x, y);
+      if (colour.hsvSaturation() < 150 || colour.value() < 100) continue;
+      counts[((colour.hsvHue() + 30) % 360) / 60]++;
+    }
+  }
+  const int noticeable = image.width() * image.height() / 16 / 50;
+  return static_cast<int>(std::count_if(std::begin(counts), std::end(counts),
+                                        [&](int count) { return count > noticeable; }));
+}
+
+class FilterGraphTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    owner_ = std::make_unique<QWidget>();
+    owner_->resize(320, 240);
+    owner_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
+  }
+  void TearDown() override {
+    Release();
+    owner_.reset();
+    CoUninitialize();
+  }
+
+  HRESULT Render(const QString& address) {
+    HRESULT created = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IGraphBuilder, graph_.Receive());
+    if (FAILED(created)) return created;
+    const std::u16string text = address.toStdU16String();
+    return graph_->RenderFile(text.c_str(), nullptr);
+  }
+  void Show() {
+    graph_->QueryInterface(IID_IMediaControl, control_.Receive());
+    graph_->QueryInterface(IID_IVideoWindow, window_.Receive());
+    graph_->QueryInterface(IID_IMediaSeeking, seeking_.Receive());
+    window_->put_Owner(owner_.get());
+    window_->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+    window_->put_MessageDrain(owner_.get());
+    window_->SetWindowPosition(0, 0, owner_->width(), owner_->height());
+  }
+  double Seconds() {
+    LONGLONG position = 0;
+    seeking_->GetCurrentPosition(&position);
+    return static_cast<double>(position) / 1e7;
+  }
+  bool Visible() {
+    LONG visible = OAFALSE;
+    window_->get_Visible(&visible);
+    return visible == OATRUE;
+  }
+  void Release() {
+    seeking_ = nullptr;
+    control_ = nullptr;
+    window_ = nullptr;
+    graph_ = nullptr;
+  }
+
+  std::unique_ptr<QWidget> owner_;
+  ComPtr<IGraphBuilder> graph_;
+  ComPtr<IMediaControl> control_;
+  ComPtr<IVideoWindow> window_;
+  ComPtr<IMediaSeeking> seeking_;
+};
+
+TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
+  ASSERT_EQ(Render(VideoClip()), S_OK);
+  Show();
+  const double opened = Seconds();
+  QTest::qWait(300);
+  EXPECT_LT(Seconds() - opened, 0.1) << "nothing plays before Run";
+  control_->Run();
+  EXPECT_TRUE(WaitFor([&] { return Seconds() > opened + 1.0; }));
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  QWidget* video = owner_->findChild<QWidget*>();
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->geometry(), owner_->rect());
+  EXPECT_NE(video->findChild<QOpenGLWidget*>(), nullptr) << "drawn with OpenGL";
+  const QImage shown = owner_->grab().toImage();
+  EXPECT_GE(SaturatedHues(shown), 4);
+  // The pattern's clock sits in a dark box at the top left, above its red band: upright.
+  EXPECT_LT(shown.pixelColor(4, 4).value(), 80);
+  EXPECT_EQ(shown.pixelColor(4, shown.height() - 4).hsvHue() / 30, 0);
+}
+
+TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
+  ASSERT_EQ(Render(VideoClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  Release();
+  QTest::qWait(50);
+  EXPECT_TRUE(owner_->findChildren<QWidget*>().isEmpty());
+}
+
+TEST_F(FilterGraphTest, SoundOnlyPlaysWithoutCoveringTheOwner) {
+  ASSERT_EQ(Render(SoundClip()), S_OK);
+  Show();
+  control_->Run();
+  EXPECT_TRUE(WaitFor([&] { return Seconds() > 1.0; }));
+  EXPECT_FALSE(Visible());
+  for (QWidget* child : owner_->findChildren<QWidget*>()) EXPECT_FALSE(child->isVisible());
+}
+
+TEST_F(FilterGraphTest, AMissingFileFails) {
+  TempFolder folder;
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(FAILED(Render(folder.File("missing.ts"))));
+  EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
+  ASSERT_EQ(Render(VideoClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  owner_.reset();
+  EXPECT_TRUE(FAILED(window_->SetWindowPosition(0, 0, 10, 10)));
+  EXPECT_FALSE(Visible());
+  EXPECT_TRUE(WaitFor([&] { return Seconds() > 1.0; }));
+  Release();
+}
+
+TEST_F(FilterGraphTest, MouseInputGoesToTheMessageDrain) {
+  ASSERT_EQ(Render(VideoClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  struct Drain : QWidget {
+    QPoint clickedAt{-1, -1};
+    void mousePressEvent(QMouseEvent* event) override { clickedAt = event->position().toPoint(); }
+  } drain;
+  window_->put_MessageDrain(&drain);
+  QWidget* video = owner_->findChild<QWidget*>();
+  QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(30, 40));
+  EXPECT_EQ(drain.clickedAt, drain.mapFromGlobal(video->mapToGlobal(QPoint(30, 40))));
+}
+
+TEST(ComObjectCreationTest, FailsWithoutTheLibraryOrForUnknownClasses) {
+  struct Case {
+    const char* what;
+    bool initialised;
+    CLSID clsid;
+    IID iid;
+    HRESULT expected;
+  };
+  const CLSID unknown{0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  const Case cases[] = {
+      {"not initialised", false, CLSID_FilterGraph, IID_IGraphBuilder, CO_E_NOTINITIALIZED},
+      {"unknown class", true, unknown, IID_IGraphBuilder, REGDB_E_CLASSNOTREG},
+      {"unknown interface", true, CLSID_FilterGraph, unknown, E_NOINTERFACE},
+  };
+  ASSERT_EQ(ComInitializationCount(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.initialised) CoInitialize(nullptr);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.Receive()),
+              c.expected);
+    EXPECT_FALSE(object);
+    if (c.initialised) CoUninitialize();
+  }
+}
+
+}  // namespace
