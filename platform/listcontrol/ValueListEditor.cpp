@@ -38,6 +38,7 @@ TValueListEditor::TValueListEditor(QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   verticalScrollBar()->setTracking(true);
   verticalScrollBar()->setSingleStep(1);
+  verticalScrollBar()->installEventFilter(this);
   viewport()->setMouseTracking(true);
   dragTimer_ = new QTimer(this);
   dragTimer_->setInterval(kDragStepMs);
@@ -177,11 +178,11 @@ int TValueListEditor::ResizeGripAt(QPoint point) const {
 bool TValueListEditor::SecondPressOfDoubleClick(const QMouseEvent& event) {
   const QStyleHints* hints = QGuiApplication::styleHints();
   const QPoint point = event.position().toPoint();
-  const bool second = lastPress_.has_value() &&
-                      event.timestamp() - lastPress_->timestamp <
-                          static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-                      (point - lastPress_->point).manhattanLength() <=
-                          hints->mouseDoubleClickDistance();
+  const bool second =
+      lastPress_.has_value() &&
+      event.timestamp() - lastPress_->timestamp <
+          static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+      (point - lastPress_->point).manhattanLength() <= hints->mouseDoubleClickDistance();
   // A third press starts a new pair.
   lastPress_ = second ? std::nullopt : std::optional<PressMark>({event.timestamp(), point});
   return second;
@@ -252,6 +253,26 @@ void TValueListEditor::wheelEvent(QWheelEvent* event) {
   const int notches = wheelRemainder_ / kWheelNotch;
   wheelRemainder_ -= notches * kWheelNotch;
   if (notches != 0) state_->navigator.Wheel(-notches);
+}
+
+// The wheel moves the cursor wherever it turns over the list, the scroll bar included.
+bool TValueListEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// The focus rectangle comes and goes with the focus.
+void TValueListEditor::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void TValueListEditor::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 void TValueListEditor::paintEvent(QPaintEvent* /*event*/) {
