@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
-#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -14,35 +13,10 @@
 #include "platform/media/ComPtr.h"
 #include "platform/media/FilterGraph.h"
 #include "support/TempFolder.h"
+#include "support/streaming/PictureCheck.h"
+#include "support/streaming/TestMedia.h"
 
 namespace {
-
-QString MakeClip(const QString& path, const QStringList& inputs) {
-  QProcess ffmpeg;
-  QStringList arguments{"-loglevel", "error", "-y"};
-  arguments << inputs << "-t"
-            << "6" << path;
-  ffmpeg.start("ffmpeg", arguments);
-  ffmpeg.waitForFinished(60000);
-  if (ffmpeg.exitCode() != 0) ADD_FAILURE() << ffmpeg.readAllStandardError().toStdString();
-  return path;
-}
-
-const QString& VideoClip() {
-  static TempFolder folder;
-  static const QString clip =
-      MakeClip(folder.File("pattern.ts"),
-               {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i", "sine",
-                "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-  return clip;
-}
-
-const QString& SoundClip() {
-  static TempFolder folder;
-  static const QString clip =
-      MakeClip(folder.File("sound.ts"), {"-f", "lavfi", "-i", "sine", "-c:a", "aac"});
-  return clip;
-}
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
   QDeadlineTimer deadline(milliseconds);
@@ -51,22 +25,6 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
     QTest::qWait(20);
   }
   return true;
-}
-
-// How many of the pattern's saturated hues (red, green, blue, yellow, cyan, magenta) cover a
-// noticeable part of the image.
-int SaturatedHues(const QImage& image) {
-  int counts[6] = {};
-  for (int y = 0; y < image.height(); y += 4) {
-    for (int x = 0; x < image.width(); x += 4) {
-      const QColor colour = image.pixelColor(x, y);
-      if (colour.hsvSaturation() < 150 || colour.value() < 100) continue;
-      counts[((colour.hsvHue() + 30) % 360) / 60]++;
-    }
-  }
-  const int noticeable = image.width() * image.height() / 16 / 50;
-  return static_cast<int>(std::count_if(std::begin(counts), std::end(counts),
-                                        [&](int count) { return count > noticeable; }));
 }
 
 class FilterGraphTest : public testing::Test {
@@ -125,7 +83,7 @@ class FilterGraphTest : public testing::Test {
 };
 
 TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
-  ASSERT_EQ(Render(VideoClip()), S_OK);
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
   const double opened = Seconds();
   QTest::qWait(300);
@@ -138,14 +96,14 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   EXPECT_EQ(video->geometry(), owner_->rect());
   EXPECT_NE(video->findChild<QOpenGLWidget*>(), nullptr) << "drawn with OpenGL";
   const QImage shown = owner_->grab().toImage();
-  EXPECT_GE(SaturatedHues(shown), 4);
+  EXPECT_TRUE(picturecheck::ShowsTestPattern(shown));
   // The pattern's clock sits in a dark box at the top left, above its red band: upright.
   EXPECT_LT(shown.pixelColor(4, 4).value(), 80);
   EXPECT_EQ(shown.pixelColor(4, shown.height() - 4).hsvHue() / 30, 0);
 }
 
 TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
-  ASSERT_EQ(Render(VideoClip()), S_OK);
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
   control_->Run();
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
@@ -155,7 +113,7 @@ TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
 }
 
 TEST_F(FilterGraphTest, SoundOnlyPlaysWithoutCoveringTheOwner) {
-  ASSERT_EQ(Render(SoundClip()), S_OK);
+  ASSERT_EQ(Render(testmedia::AudioOnlyClip()), S_OK);
   Show();
   control_->Run();
   EXPECT_TRUE(WaitFor([&] { return Seconds() > 1.0; }));
@@ -172,7 +130,7 @@ TEST_F(FilterGraphTest, AMissingFileFails) {
 }
 
 TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
-  ASSERT_EQ(Render(VideoClip()), S_OK);
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
   control_->Run();
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
@@ -184,7 +142,7 @@ TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
 }
 
 TEST_F(FilterGraphTest, MouseInputGoesToTheMessageDrain) {
-  ASSERT_EQ(Render(VideoClip()), S_OK);
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
   control_->Run();
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
