@@ -89,7 +89,7 @@ QString StillPictureClip(int variant) {
           QStringList{"-vf",
                       QString("trim=end_frame=1,loop=loop=-1:size=1,hue=h=%1").arg(180 * variant),
                       "-t", "30"} +
-          kH264 + QStringList{"-b:v", "90k", "-maxrate", "120k", "-bufsize", "240k"} +
+          kH264 + QStringList{"-b:v", "70k", "-maxrate", "100k", "-bufsize", "200k"} +
           QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
 }
 
