@@ -103,6 +103,9 @@ void TValueListEditor::Sync() {
     lastRow_ = list.Row();
     view.Follow(lastRow_, list.RowCount());
   }
+  // A hidden list has no scroll bar or screen to keep up; showing it syncs them. This keeps
+  // filling a large list at start-up linear and cheap.
+  if (!isVisible()) return;
   QScrollBar* bar = verticalScrollBar();
   syncingScrollBar_ = true;
   bar->setRange(0, view.MaxTopRow(list.RowCount()) - 1);
