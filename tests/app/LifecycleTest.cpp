@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "app/CurrentChannel.h"
+#include "platform/media/ComLibrary.h"
+#include "support/ChannelWindow.h"
+#include "support/DialogWatcher.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+// The window's life as start-up drives it: created, FormCreate through DoCreate, shown.
+class LifecycleTest : public testing::Test {
+ protected:
+  void Start(const QByteArray& file) {
+    if (!file.isEmpty()) WriteWholeFile(ConfigPath(), file);
+    comBefore_ = ComInitializationCount();
+    window_.Window().DoCreate();
+    window_.Window().show();
+  }
+  QString ConfigPath() const { return folder_.File("config.ini"); }
+
+  TempFolder folder_;
+  ChannelWindow window_{folder_.Path()};
+  DialogWatcher watcher_;
+  int comBefore_ = 0;
+};
+
+TEST_F(LifecycleTest, StartsWithStoredChannelsAndFirstNameAsCaption) {
+  Start(
+      "[RowCount]\nCount=4\n[Channel]\nName1=Россия 24\nUrl1=mms://a/tv\nName2=B\nUrl2=v\n"
+      "Name3=C\nUrl3=w\n");
+  EXPECT_EQ(window_.ListEntries(), (Entries{{"Россия 24", "mms://a/tv"}, {"B", "v"}, {"C", "w"}}));
+  EXPECT_EQ(CurrentChannelName, "Россия 24");
+  EXPECT_EQ(CurrentChannelUrl, QString());
+  EXPECT_EQ(window_.Window().Caption(), "Россия 24");
+  EXPECT_EQ(ComInitializationCount(), comBefore_ + 1);
+  EXPECT_TRUE(watcher_.Dialogs().isEmpty());
+}
+
+TEST_F(LifecycleTest, WithoutFileCaptionIsEmpty) {
+  Start({});
+  EXPECT_EQ(window_.ListEntries(), (Entries{{"", ""}}));
+  EXPECT_EQ(window_.Window().Caption(), QString());
+}
+
+TEST_F(LifecycleTest, CloseUndoesComSavesAndFreesChannelFile) {
+  Start("[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
+  window_.List().InsertRow("B", "v", true);
+  EXPECT_TRUE(window_.Window().close());
+  EXPECT_EQ(ComInitializationCount(), comBefore_);
+  EXPECT_EQ(ChannelFile, nullptr);
+  EXPECT_EQ(TIniFile(ConfigPath()).ReadString("Channel", "Name2", {}), "B");
+}
+
+TEST_F(LifecycleTest, FailedSaveKeepsWindowOpenAndEveryCloseTriesAgain) {
+  Start("[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
+  window_.List().InsertRow("B", "v", true);
+  QFile::setPermissions(ConfigPath(), QFile::ReadOwner);
+
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    EXPECT_FALSE(window_.Window().close());
+    EXPECT_TRUE(window_.Window().isVisible());
+    EXPECT_NE(ChannelFile, nullptr);
+  }
+  // Undone once, however many attempts.
+  EXPECT_EQ(ComInitializationCount(), comBefore_);
+  ASSERT_EQ(watcher_.Dialogs().size(), kAttempts);
+  for (const DialogWatcher::Seen& box : watcher_.Dialogs()) {
+    EXPECT_EQ(box.title, "app_offscreen");
+    EXPECT_TRUE(box.hadIcon);
+    EXPECT_TRUE(box.texts.contains("Unable to write to " + ConfigPath() + "."));
+  }
+
+  // The program still works, and the next close saves what was done meanwhile.
+  window_.List().InsertRow("C", "w", true);
+  QFile::setPermissions(ConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_TRUE(window_.Window().close());
+  EXPECT_EQ(ComInitializationCount(), comBefore_);
+  EXPECT_EQ(ChannelFile, nullptr);
+  EXPECT_EQ(TIniFile(ConfigPath()).ReadString("Channel", "Name3", {}), "C");
+}
+
+TEST_F(LifecycleTest, CloseAfterSuccessfulCloseDoesNothing) {
+  Start("[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
+  ASSERT_TRUE(window_.Window().close());
+  const QByteArray saved = ReadWholeFile(ConfigPath());
+  window_.List().InsertRow("B", "v", true);
+
+  EXPECT_TRUE(window_.Window().close());
+  EXPECT_EQ(ReadWholeFile(ConfigPath()), saved);
+  EXPECT_EQ(ComInitializationCount(), comBefore_);
+  EXPECT_TRUE(watcher_.Dialogs().isEmpty());
+}
+
+}  // namespace
