@@ -16,7 +16,8 @@ namespace {
 
 // Long enough for stream addresses that carry access tokens, which often pass 255.
 constexpr int kMaxInputLength = 32767;
-constexpr int kPromptWidth = 260;
+// The prompt wraps at about this many characters, so the dialog grows with its font.
+constexpr int kPromptColumns = 45;
 
 QScreen* CurrentScreen() {
   const QWidget* active = QApplication::activeWindow();
@@ -42,7 +43,7 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
 
   auto* label = new QLabel(prompt, &dialog);
   label->setWordWrap(true);
-  label->setFixedWidth(kPromptWidth);
+  label->setFixedWidth(label->fontMetrics().averageCharWidth() * kPromptColumns);
   label->setBuddy(edit);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
