@@ -28,7 +28,7 @@ FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player)
     : player_(std::move(player)) {}
 
 FilterGraphManager::~FilterGraphManager() {
-  delete window_.data();
+  if (window_) window_->Retire();
   ReturnPlayer(std::move(player_));
 }
 
@@ -87,7 +87,7 @@ HRESULT FilterGraphManager::Run() {
 VideoWindowWidget* FilterGraphManager::Window() {
   if (!windowMade_) {
     windowMade_ = true;
-    window_ = new VideoWindowWidget(player_->Renderer());
+    window_ = player_->Window();
   }
   return window_;
 }

@@ -45,6 +45,7 @@ Player::Player(mpv_handle* handle, bool fastStart)
 }
 
 Player::~Player() {
+  delete window_.data();
   renderer_.reset();  // the render context must go before the engine
   if (!handle_) return;
   mpv_set_wakeup_callback(handle_, nullptr, nullptr);
@@ -52,10 +53,16 @@ Player::~Player() {
 }
 
 void Player::Abandon(std::unique_ptr<Player> player) {
+  delete player->window_.data();
   player->renderer_.reset();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
   std::thread([handle] { mpv_terminate_destroy(handle); }).detach();
+}
+
+VideoWindowWidget* Player::Window() {
+  if (!window_) window_ = new VideoWindowWidget(renderer_.get());
+  return window_;
 }
 
 void Player::Command(std::initializer_list<const char*> arguments) {

@@ -7,7 +7,10 @@
 #include <QObject>
 #include <memory>
 
+#include <QPointer>
+
 #include "platform/media/FrameRenderer.h"
+#include "platform/media/VideoWindowWidget.h"
 
 struct mpv_handle;
 
@@ -24,6 +27,9 @@ class Player : public QObject {
   bool FastStart() const { return fastStart_; }
   // Null when the player can show no pictures (sound still plays).
   FrameRenderer* Renderer() const { return renderer_.get(); }
+  // The window that shows the pictures, kept from one stream to the next (made anew if an
+  // owner destroyed it).
+  VideoWindowWidget* Window();
 
   // Starts opening the address, paused; the outcome comes as State() leaves Opening.
   void Open(const QByteArray& address);
@@ -48,6 +54,7 @@ class Player : public QObject {
   mpv_handle* handle_;
   bool fastStart_;
   std::unique_ptr<FrameRenderer> renderer_;
+  QPointer<VideoWindowWidget> window_;
   OpenState state_ = OpenState::Idle;
   bool awaitingStart_ = false;
 };

@@ -60,6 +60,13 @@ bool VideoWindowWidget::ShowsPicture() const {
   return isVisible() && renderer_ && renderer_->HasPicture();
 }
 
+void VideoWindowWidget::Retire() {
+  hide();
+  setParent(nullptr);
+  drain_ = nullptr;
+  firstPictureReported_ = false;
+}
+
 void VideoWindowWidget::ShowWhenPicture() {
   // Without an owner it would become a window of its own.
   if (!parentWidget() || !renderer_ || !renderer_->HasPicture() || isVisible()) return;

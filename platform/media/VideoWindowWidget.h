@@ -18,6 +18,8 @@ class VideoWindowWidget : public QWidget {
   void SetMessageDrain(QWidget* drain) { drain_ = drain; }
   void SetPosition(const QRect& rectangle);
   bool ShowsPicture() const;
+  // Leaves its owner, hidden, ready for the player's next stream.
+  void Retire();
 
  protected:
   bool event(QEvent* event) override;
