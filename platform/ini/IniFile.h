@@ -23,8 +23,7 @@ class TIniFile {
 
   // Reads never fail: a missing file, section or key gives the default.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
-  QString ReadString(const QString& section, const QString& key,
-                     const QString& defaultValue) const;
+  QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
   // The key names of a section, in file order; empty when it does not exist.
   QStringList ReadSection(const QString& section) const;
 
@@ -43,11 +42,18 @@ class TIniFile {
   void UpdateFile();
 
  private:
-  IniDocument& Document() const;
+  // What reads see: the collected writes during an update, else the file as last read or
+  // written by this store.
+  const IniDocument& Document() const;
+  // Applies an edit to the file as it is on disk now, or to the collected writes.
+  template <typename Edit>
+  void Change(Edit edit);
   void Commit();
 
   QString fileName_;
   mutable std::unique_ptr<IniDocument> document_;
+  // The document being changed; null during an update when the file cannot be read.
+  std::unique_ptr<IniDocument> pending_;
   bool updating_ = false;
 };
 

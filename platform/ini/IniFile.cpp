@@ -1,0 +1,82 @@
+#include "IniFile.h"
+
+#include <utility>
+
+#include "IniDocument.h"
+#include "IniStorage.h"
+#include "IniText.h"
+
+namespace {
+
+// The file as it is on disk now; nothing when it exists but cannot be read.
+std::unique_ptr<IniDocument> ReadDocument(const QString& path) {
+  const std::optional<QByteArray> bytes = ReadIniFile(path);
+  if (!bytes) return nullptr;
+  return std::make_unique<IniDocument>(DecodeIniText(*bytes));
+}
+
+}  // namespace
+
+TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+
+TIniFile::~TIniFile() = default;
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
+  const std::optional<QString> value = Document().Value(section, key);
+  return value ? ParseIniInteger(*value, defaultValue) : defaultValue;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
+  return Document().Value(section, key).value_or(defaultValue);
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const { return Document().Keys(section); }
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+  WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  Change([&](IniDocument& document) { document.SetValue(section, key, value); });
+}
+
+void TIniFile::EraseSection(const QString& section) {
+  Change([&](IniDocument& document) { document.EraseSection(section); });
+}
+
+void TIniFile::BeginUpdate() {
+  if (updating_) return;
+  updating_ = true;
+  pending_ = ReadDocument(fileName_);
+}
+
+void TIniFile::UpdateFile() {
+  if (!updating_) return;
+  updating_ = false;
+  Commit();
+}
+
+const IniDocument& TIniFile::Document() const {
+  if (updating_ && pending_) return *pending_;
+  if (!document_) {
+    document_ = ReadDocument(fileName_);
+    if (!document_) document_ = std::make_unique<IniDocument>();
+  }
+  return *document_;
+}
+
+template <typename Edit>
+void TIniFile::Change(Edit edit) {
+  if (!updating_) pending_ = ReadDocument(fileName_);
+  // An unreadable file is not edited; the commit refuses to replace it.
+  if (pending_) edit(*pending_);
+  if (!updating_) Commit();
+}
+
+void TIniFile::Commit() {
+  std::unique_ptr<IniDocument> next = std::exchange(pending_, nullptr);
+  if (!next) ThrowUnableToWrite(fileName_);
+  ReplaceIniFile(fileName_, EncodeIniText(next->Text()));
+  document_ = std::move(next);
+}

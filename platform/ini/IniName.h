@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringView>
+#include <cstddef>
+
+// A section or key name as the store compares them: case-insensitively, by simple case
+// folding of each UTF-16 unit, without copying the text. The text must outlive the name.
+// The name keeps its hash, so that growing an index does not read every name's text again.
+class IniName {
+ public:
+  explicit IniName(QStringView text);
+
+  QStringView Text() const { return text_; }
+
+  friend bool operator==(const IniName& left, const IniName& right);
+  friend std::size_t qHash(const IniName& name, std::size_t seed) { return name.hash_ ^ seed; }
+
+ private:
+  QStringView text_;
+  std::size_t hash_;
+};

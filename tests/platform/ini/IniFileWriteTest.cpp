@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <functional>
+#include <ostream>
+
+#include "IniTestFile.h"
+#include "platform/ini/IniFile.h"
+
+namespace {
+
+const QByteArray kHandEdited =
+    "; top comment\n"
+    "[General]\n"
+    "Volume = 5\n"
+    "# hash comment\n"
+    "name1=keep\n"
+    "\n"
+    "[Channel]\n"
+    "Name1=A\n"
+    "  Url1 = u  \n"
+    "junk line\n"
+    "; inside\n"
+    "Name2=B\n"
+    "\n"
+    "[Other]\n"
+    "X=1\n";
+
+struct EditCase {
+  const char* name;
+  std::function<void(TIniFile&)> edit;
+  QByteArray expected;
+};
+
+void PrintTo(const EditCase& editCase, std::ostream* out) { *out << editCase.name; }
+
+QByteArray Replaced(const QByteArray& from, const QByteArray& to) {
+  return QByteArray(kHandEdited).replace(from, to);
+}
+
+const EditCase kEditCases[] = {
+    {"ReplaceInPlaceKeepingTheKeyCase",
+     [](TIniFile& ini) { ini.WriteString("channel", "NAME1", "Z"); },
+     Replaced("Name1=A\n", "Name1=Z\n")},
+    {"ReplaceTrimsTheLine", [](TIniFile& ini) { ini.WriteString("Channel", "Url1", "v"); },
+     Replaced("  Url1 = u  \n", "Url1=v\n")},
+    {"ReplaceInteger", [](TIniFile& ini) { ini.WriteInteger("GENERAL", "volume", -7); },
+     Replaced("Volume = 5\n", "Volume=-7\n")},
+    {"EmptyValueKeepsTheKey", [](TIniFile& ini) { ini.WriteString("Other", "x", ""); },
+     Replaced("X=1\n", "X=\n")},
+    {"NewKeyAfterTheLastKeyOfItsSection",
+     [](TIniFile& ini) { ini.WriteString("General", "New", "n"); },
+     Replaced("name1=keep\n", "name1=keep\nNew=n\n")},
+    {"NewSectionAtTheEnd", [](TIniFile& ini) { ini.WriteString("Fresh", "K", "v"); },
+     kHandEdited + "[Fresh]\nK=v\n"},
+    {"EraseSectionWithItsComments", [](TIniFile& ini) { ini.EraseSection("CHANNEL"); },
+     Replaced("[Channel]\nName1=A\n  Url1 = u  \njunk line\n; inside\nName2=B\n\n", "")},
+    {"EraseMissingSection", [](TIniFile& ini) { ini.EraseSection("Missing"); }, kHandEdited},
+};
+
+class IniFileEditTest : public testing::TestWithParam<EditCase> {};
+
+TEST_P(IniFileEditTest, ChangesOnlyWhatItWrites) {
+  IniTestFile file;
+  file.Write(kHandEdited);
+  TIniFile ini(file.Path());
+  GetParam().edit(ini);
+  EXPECT_EQ(file.Bytes(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniFileEditTest, testing::ValuesIn(kEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RoundTripCase {
+  const char* name;
+  QString value;
+  QString readBack;
+};
+
+void PrintTo(const RoundTripCase& roundTrip, std::ostream* out) { *out << roundTrip.name; }
+
+const RoundTripCase kRoundTripCases[] = {
+    {"Plain", "mms://host/live?a=1;b#c", "mms://host/live?a=1;b#c"},
+    {"Empty", "", ""},
+    {"SpacesAtTheEnds", "  a b  ", "  a b  "},
+    {"TabsAtTheEnds", "\ta\t", "\ta\t"},
+    {"OnlySpaces", "   ", "   "},
+    {"Quoted", "\"a\"", "\"a\""},
+    {"LoneQuote", "\"", "\""},
+    {"QuoteAtOneEnd", "a\"", "a\""},
+    {"Equals", "=a=b=", "=a=b="},
+    {"CommentAndSectionLookalikes", "; [x] #", "; [x] #"},
+    {"Cyrillic", "Первый канал", "Первый канал"},
+    {"Long", QString(10000, u'я'), QString(10000, u'я')},
+    // A value never spans lines: each line break becomes a space.
+    {"LineFeed", "a\nb", "a b"},
+    {"CarriageReturnLineFeed", "a\r\n[S]\r\nK=x", "a  [S]  K=x"},
+    {"LineBreakAtTheEnd", "a\n", "a "},
+};
+
+class IniFileRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(IniFileRoundTripTest, ReadsBackWhatWasWritten) {
+  IniTestFile file;
+  TIniFile(file.Path()).WriteString("S", "K", GetParam().value);
+  TIniFile(file.Path()).WriteString("S", "After", "1");
+  const TIniFile ini(file.Path());
+  EXPECT_EQ(ini.ReadString("S", "K", "<default>"), GetParam().readBack);
+  EXPECT_EQ(ini.ReadSection("S"), QStringList({"K", "After"}));
+  EXPECT_EQ(file.Bytes().count('\n'), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniFileRoundTripTest, testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IniFileWriteTest, WritesQuotesOnlyWhereReadingWouldLoseSomething) {
+  IniTestFile file;
+  TIniFile ini(file.Path());
+  ini.WriteString("S", "Plain", "a b");
+  ini.WriteString("S", "Spaced", " a");
+  ini.WriteString("S", "Quoted", "\"a\"");
+  ini.WriteString("S", "Quote", "\"");
+  EXPECT_EQ(file.Bytes(), "[S]\nPlain=a b\nSpaced=\" a\"\nQuoted=\"\"a\"\"\nQuote=\"\"\"\n");
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat status {};
+  return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+TEST(IniFileWriteTest, CreatesTheFileAsUtf8WithTheUsualMode) {
+  IniTestFile file;
+  const mode_t previous = umask(022);
+  TIniFile(file.Path()).WriteInteger("RowCount", "Count", 2);
+  umask(previous);
+  EXPECT_EQ(file.Bytes(), "[RowCount]\nCount=2\n");
+  EXPECT_EQ(ModeOf(file.Path()), 0644U);
+}
+
+TEST(IniFileWriteTest, KeepsTheModeOfAnExistingFile) {
+  IniTestFile file;
+  file.Write("[S]\nK=1\n");
+  chmod(QFile::encodeName(file.Path()).constData(), 0600);
+  TIniFile(file.Path()).WriteString("S", "K", "2");
+  EXPECT_EQ(ModeOf(file.Path()), 0600U);
+}
+
+TEST(IniFileWriteTest, ConvertsAWindows1251FileToUtf8) {
+  IniTestFile file;
+  file.Write(
+      "; "
+      "\xCA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9\r\n[Channel]\r\nName1="
+      "\xCF\xE5\xF0\xE2\xFB\xE9\r\n");
+  TIniFile(file.Path()).WriteString("Channel", "Url1", "u");
+  EXPECT_EQ(QString::fromUtf8(file.Bytes()), "; Комментарий\n[Channel]\nName1=Первый\nUrl1=u\n");
+}
+
+TEST(IniFileWriteTest, ErasingASectionErasesItsDuplicatesToo) {
+  IniTestFile file;
+  file.Write("[Channel]\nName1=old\n[Other]\nX=1\n[channel]\nName2=older\n");
+  TIniFile ini(file.Path());
+  ini.EraseSection("Channel");
+  ini.WriteString("Channel", "Name1", "new");
+  EXPECT_EQ(file.Bytes(), "[Other]\nX=1\n[Channel]\nName1=new\n");
+}
+
+}  // namespace
