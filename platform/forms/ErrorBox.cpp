@@ -10,7 +10,7 @@
 
 QString ApplicationTitle(const QString& executablePath) {
   const QString fileName = QFileInfo(executablePath).fileName();
-  const QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
+  QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
   if (stem.isEmpty()) return stem;
   // The first letter may be a surrogate pair; it stays as it is.
   const qsizetype firstLength = stem.front().isHighSurrogate() && stem.size() > 1 ? 2 : 1;
