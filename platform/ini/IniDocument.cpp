@@ -38,11 +38,10 @@ IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
   if (section.keys) return *section.keys;
   KeyIndex& keys = section.keys.emplace();
   keys.reserve(static_cast<qsizetype>(section.lines.size()));
-  for (qsizetype index = 0; index < static_cast<qsizetype>(section.lines.size()); ++index) {
+  // From the last line up, so that of two lines of a key the first one is inserted last.
+  for (auto index = static_cast<qsizetype>(section.lines.size()) - 1; index >= 0; --index) {
     const IniLine parsed = ParseIniLine(section.lines[index]);
-    if (parsed.kind != IniLine::Kind::Key) continue;
-    const IniName name(parsed.name);
-    if (!keys.contains(name)) keys.insert(name, index);
+    if (parsed.kind == IniLine::Kind::Key) keys.insert(IniName(parsed.name), index);
   }
   return keys;
 }

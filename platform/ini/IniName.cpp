@@ -25,11 +25,9 @@ std::size_t FoldedHash(QStringView text) {
 
 IniName::IniName(QStringView text) : text_(text), hash_(FoldedHash(text)) {}
 
-bool operator==(const IniName& left, const IniName& right) {
-  const QStringView a = left.text_;
-  const QStringView b = right.text_;
-  if (left.hash_ != right.hash_ || a.size() != b.size()) return false;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (Folded(a[i]) != Folded(b[i])) return false;
+bool IniName::SameFolded(QStringView left, QStringView right) {
+  if (left.size() != right.size()) return false;
+  for (qsizetype i = 0; i < left.size(); ++i)
+    if (Folded(left[i]) != Folded(right[i])) return false;
   return true;
 }

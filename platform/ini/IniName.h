@@ -12,10 +12,14 @@ class IniName {
 
   QStringView Text() const { return text_; }
 
-  friend bool operator==(const IniName& left, const IniName& right);
+  friend bool operator==(const IniName& left, const IniName& right) {
+    return left.hash_ == right.hash_ && SameFolded(left.text_, right.text_);
+  }
   friend std::size_t qHash(const IniName& name, std::size_t seed) { return name.hash_ ^ seed; }
 
  private:
+  static bool SameFolded(QStringView left, QStringView right);
+
   QStringView text_;
   std::size_t hash_;
 };
