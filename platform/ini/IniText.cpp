@@ -17,8 +17,8 @@ CodePage BuildWindows1251Table() {
   for (int byte = 0; byte < 0x80; ++byte) table[byte] = static_cast<char16_t>(byte);
   iconv_t converter = iconv_open("UTF-16LE", "CP1251");
   // iconv's own failure value.
-  if (converter == reinterpret_cast<iconv_t>(-1))
-    return table;  // NOLINT(performance-no-int-to-ptr)
+  const auto failed = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (converter == failed) return table;
   for (int byte = 0x80; byte < 256; ++byte) {
     char in = static_cast<char>(byte);
     std::array<unsigned char, 2> out{};
