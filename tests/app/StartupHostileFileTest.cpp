@@ -40,6 +40,8 @@ struct HostileCase {
   std::function<void(const TIniFile& saved)> check;
 };
 
+void PrintTo(const HostileCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class StartupHostileFileTest : public testing::TestWithParam<HostileCase> {};
 
 // The program starts, stays responsive to the session's end, saves and ends cleanly.

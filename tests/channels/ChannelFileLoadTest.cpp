@@ -15,6 +15,8 @@ struct LoadCase {
   Entries entries;
 };
 
+void PrintTo(const LoadCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class ChannelFileLoad : public testing::Test {
  protected:
   void Load(const std::optional<QByteArray>& file) {

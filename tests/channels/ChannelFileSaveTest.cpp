@@ -100,6 +100,8 @@ struct RefusedCase {
   void (*refuse)(const QString& folder, const QString& file);
 };
 
+void PrintTo(const RefusedCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class ChannelFileRefusedSaveTest : public ChannelFileSaveTest,
                                    public testing::WithParamInterface<RefusedCase> {
  protected:

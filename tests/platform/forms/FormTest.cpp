@@ -65,6 +65,8 @@ struct CloseCase {
   int errorBoxes;
 };
 
+void PrintTo(const CloseCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class FormCloseTest : public testing::TestWithParam<CloseCase> {};
 
 TEST_P(FormCloseTest, ClosesUnlessHandlerRaisesOrRefuses) {
