@@ -32,7 +32,10 @@ void ReplaceIniFile(const QString& path, const QByteArray& bytes) {
   const QFileInfo info(path);
   if (!MayReplace(info)) ThrowUnableToWrite(path);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  // The explicit flush matters: commit() drops an error from writing out its last buffer
+  // (a full disk) and would rename a cut file over the old one.
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+      !file.commit())
     ThrowUnableToWrite(path);
 }
 
