@@ -33,6 +33,10 @@ const QStringList kH264 =
 const QStringList kAac = {"-c:a", "aac", "-b:a", "64k"};
 const QStringList kTransportStream = {"-f", "mpegts"};
 
+// The pattern as it is for the first of two channels, mirrored for the second: the same
+// colours, another picture.
+QString Mirrored(int variant) { return variant == 0 ? "null" : "hflip"; }
+
 // Makes the clip `name` with ffmpeg `arguments` (inputs, codecs, format; the output file is
 // added), once per process.
 QString Make(const QString& name, const QStringList& arguments) {
@@ -72,10 +76,10 @@ QString AudioOnlyClip() { return Make("sound.ts", Sine(10, 440) + kAac + kTransp
 
 QString BroadcastClip(int variant) {
   // A constant 2.4 Mbit/s of video (padded where the pattern needs less) and 128 kbit/s of
-  // sound; the second channel's colours are turned round the hue circle.
+  // sound; the second channel shows the pattern mirrored.
   return Make(QString("broadcast%1.ts").arg(variant),
               PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
-                  QStringList{"-vf", QString("hue=h=%1").arg(180 * variant)} + kH264 +
+                  QStringList{"-vf", Mirrored(variant)} + kH264 +
                   QStringList{"-b:v", "2400k", "-minrate", "2400k", "-maxrate", "2400k", "-bufsize",
                               "1200k", "-x264-params", "nal-hrd=cbr"} +
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
@@ -83,14 +87,12 @@ QString BroadcastClip(int variant) {
 
 QString StillPictureClip(int variant) {
   // The pattern's first frame held still: after each key frame there is nearly nothing to send.
-  return Make(
-      QString("still%1.ts").arg(variant),
-      PatternVideo(30, "640x360") + Sine(30, 330 + 110 * variant) +
-          QStringList{"-vf",
-                      QString("trim=end_frame=1,loop=loop=-1:size=1,hue=h=%1").arg(180 * variant),
-                      "-t", "30"} +
-          kH264 + QStringList{"-b:v", "70k", "-maxrate", "100k", "-bufsize", "200k"} +
-          QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
+  return Make(QString("still%1.ts").arg(variant),
+              PatternVideo(30, "640x360") + Sine(30, 330 + 110 * variant) +
+                  QStringList{"-vf", "trim=end_frame=1,loop=loop=-1:size=1," + Mirrored(variant),
+                              "-t", "30"} +
+                  kH264 + QStringList{"-b:v", "70k", "-maxrate", "100k", "-bufsize", "200k"} +
+                  QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
 }
 
 QString CopyUnderCyrillicName(const QString& clip, const QString& folder) {
