@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/media/PlaybackProbe.h"
@@ -39,7 +40,8 @@ Figures Summarise(std::vector<double> seconds, int missed) {
   if (seconds.empty()) return {0, 0, missed};
   std::sort(seconds.begin(), seconds.end());
   const auto at = [&](double share) {
-    return seconds[std::min(seconds.size() - 1, static_cast<size_t>(share * seconds.size()))];
+    return seconds[std::min(seconds.size() - 1,
+                            static_cast<size_t>(share * static_cast<double>(seconds.size())))];
   };
   return {at(0.5), at(0.9), missed};
 }
@@ -137,14 +139,14 @@ void MeasureFailure(ChannelWindow& window, const char* what, const QString& addr
   QElapsedTimer timer;
   timer.start();
   window.Choose("Недоступный канал", address);
-  std::printf("%-36s message after %.3f s%s\n", what, timer.elapsed() / 1000.0,
+  std::printf("%-36s message after %.3f s%s\n", what, static_cast<double>(timer.elapsed()) / 1000.0,
               dialogs.Dialogs().size() == 1 ? "" : " (no message seen!)");
   std::fflush(stdout);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   const QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   bool met = true;
@@ -176,4 +178,7 @@ int main(int argc, char** argv) {
   }
   std::printf("zap targets: %s\n", met ? "all met" : "NOT all met");
   return 0;
+} catch (const std::exception& error) {
+  std::fprintf(stderr, "zap: %s\n", error.what());
+  return 1;
 }

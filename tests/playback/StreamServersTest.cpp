@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kTimeoutMs = 5000;
+constexpr qsizetype kPacket = 188;
 
 // A plain client of one request, reading the answer as it comes.
 class Client {
@@ -33,7 +34,7 @@ class Client {
     while (buffer_.size() < count &&
            (socket_.bytesAvailable() > 0 || socket_.waitForReadyRead(kTimeoutMs)))
       buffer_ += socket_.readAll();
-    const QByteArray taken = buffer_.left(count);
+    QByteArray taken = buffer_.left(count);
     buffer_.remove(0, taken.size());
     return taken;
   }
@@ -122,12 +123,12 @@ TEST(StreamServersTest, BroadcasterJoinsAClientMidStreamOnAPacketBoundary) {
   Client client(server.Url());
 
   EXPECT_TRUE(client.Head().startsWith("HTTP/1.0 200 OK\r\n"));
-  const QByteArray packets = client.Read(188 * 20);
-  ASSERT_EQ(packets.size(), 188 * 20);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(packets[i * 188], '\x47') << "packet " << i;
+  const QByteArray packets = client.Read(kPacket * 20);
+  ASSERT_EQ(packets.size(), kPacket * 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(packets[i * kPacket], '\x47') << "packet " << i;
   const qsizetype at = clip.indexOf(packets);
   EXPECT_GT(at, 0) << "not from the start of the file";
-  EXPECT_EQ(at % 188, 0);
+  EXPECT_EQ(at % kPacket, 0);
   EXPECT_LT(at, clip.size() / 2) << "about 1.5 s into a 10 s file";
 }
 
@@ -137,7 +138,7 @@ TEST(StreamServersTest, LiveServerPlaysFromTheStartInsteadOfAllAtOnce) {
   Client client(server.Url());
 
   EXPECT_TRUE(client.Head().startsWith("HTTP/1.0 200 OK\r\n"));
-  EXPECT_EQ(client.Read(188 * 5), clip.left(188 * 5));
+  EXPECT_EQ(client.Read(kPacket * 5), clip.left(kPacket * 5));
   QThread::msleep(1000);
   EXPECT_LT(client.ReadArrived().size(), clip.size() / 2);
 }

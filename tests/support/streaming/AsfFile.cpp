@@ -62,8 +62,8 @@ AsfFile::AsfFile(const QString& path) : bytes_(ReadWholeFile(path)) {
 
   header_ = bytes_.left(dataObject + kDataObjectPrefix);
   firstPacket_ = dataObject + kDataObjectPrefix;
-  const qsizetype dataEnd =
-      std::min<qsizetype>(bytes_.size(), dataObject + ObjectSize(bytes_, dataObject));
+  const auto dataEnd = static_cast<qsizetype>(
+      std::min<quint64>(bytes_.size(), dataObject + ObjectSize(bytes_, dataObject)));
   const qsizetype count = (dataEnd - firstPacket_) / packetSize_;
   if (count <= 0) Fail(path, "no data packets");
   const qint64 firstSendTime = SendTime(bytes_.constData() + firstPacket_);

@@ -38,7 +38,8 @@ bool ShowsTestPattern(const QImage& image) {
   }
   const double pixels = static_cast<double>(image.width()) * image.height();
   int buckets = 0;
-  for (const qint64 count : counts) buckets += count >= kShareNeeded * pixels ? 1 : 0;
+  for (const qint64 count : counts)
+    buckets += static_cast<double>(count) >= kShareNeeded * pixels ? 1 : 0;
   return buckets >= kBucketsNeeded;
 }
 

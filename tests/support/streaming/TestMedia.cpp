@@ -46,7 +46,7 @@ QString Make(const QString& name, const QStringList& arguments) {
   const QMutexLocker lock(&mutex);
   if (made.contains(name)) return made[name];
 
-  const QString path = folder.filePath(name);
+  QString path = folder.filePath(name);
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
   ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"} +
@@ -96,7 +96,7 @@ QString StillPictureClip(int variant) {
 }
 
 QString CopyUnderCyrillicName(const QString& clip, const QString& folder) {
-  const QString copy = QDir(folder).filePath("Тестовый канал." + QFileInfo(clip).suffix());
+  QString copy = QDir(folder).filePath("Тестовый канал." + QFileInfo(clip).suffix());
   QFile::remove(copy);
   if (!QFile::copy(clip, copy)) {
     throw std::runtime_error("cannot copy " + clip.toStdString() + " to " + copy.toStdString());

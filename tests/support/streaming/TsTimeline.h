@@ -17,7 +17,9 @@ class TsTimeline {
   explicit TsTimeline(const QString& path);
 
   int PacketCount() const { return static_cast<int>(due_.size()); }
-  const char* Packet(int index) const { return bytes_.constData() + index * kPacketSize; }
+  const char* Packet(int index) const {
+    return bytes_.constData() + static_cast<qsizetype>(index) * kPacketSize;
+  }
   // Seconds from the start of the file at which packet `index` is due.
   double Due(int index) const { return due_[index]; }
   // Seconds the whole file lasts, so that a loop's next round is due this much later.
