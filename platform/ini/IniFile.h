@@ -23,8 +23,7 @@ class TIniFile {
 
   // Reads never fail: a missing file, section or key gives the default.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
-  QString ReadString(const QString& section, const QString& key,
-                     const QString& defaultValue) const;
+  QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
   // The key names of a section, in file order; empty when it does not exist.
   QStringList ReadSection(const QString& section) const;
 
