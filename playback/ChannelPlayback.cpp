@@ -10,6 +10,13 @@
 #include "platform/media/ComInstance.h"
 #include "playback/PlaybackGraph.h"
 
+namespace {
+
+// What the user is told whenever the chosen channel cannot be played.
+void SayConnectionFailed() { ShowMessage(QStringLiteral("Ошибка подключения.")); }
+
+}  // namespace
+
 void TForm1::ValueListEditor1DblClick(TObject* /*Sender*/) {
   CurrentChannelUrl = ValueListEditor1->Cells(1, ValueListEditor1->Row());
   CurrentChannelName = ValueListEditor1->Cells(0, ValueListEditor1->Row());
@@ -24,14 +31,14 @@ void TForm1::CreateGraph() {
   CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                    GraphBuilder.Receive());
   if (!GraphBuilder) {
-    ShowMessage("Ошибка подключения.");
+    SayConnectionFailed();
     return;
   }
   // The address goes to the player as it is: a round trip through a narrow code page would
   // turn every letter outside it, Cyrillic ones included, into "?".
   const std::u16string address = CurrentChannelUrl.toStdU16String();
   if (FAILED(GraphBuilder->RenderFile(address.c_str(), nullptr))) {
-    ShowMessage("Ошибка подключения.");
+    SayConnectionFailed();
     return;
   }
 
@@ -41,7 +48,7 @@ void TForm1::CreateGraph() {
     // A graph that cannot be run or shown is a connection that failed.
     MediaControl = nullptr;
     VideoWindow = nullptr;
-    ShowMessage("Ошибка подключения.");
+    SayConnectionFailed();
     return;
   }
   QWidget* const panel = Panel1->Handle();
