@@ -5,9 +5,9 @@
 
 #include "app/CurrentChannel.h"
 #include "platform/media/ComLibrary.h"
-#include "support/ChannelWindow.h"
 #include "support/DialogWatcher.h"
 #include "support/TestFiles.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ class LifecycleTest : public testing::Test {
   void Start(const QByteArray& file) {
     if (!file.isEmpty()) WriteWholeFile(ConfigPath(), file);
     comBefore_ = ComInitializationCount();
-    window_.Window().DoCreate();
-    window_.Window().show();
+    window_.Form().DoCreate();
+    window_.Form().show();
   }
   QString ConfigPath() const { return folder_.File("config.ini"); }
 
   TempFolder folder_;
-  ChannelWindow window_{folder_.Path()};
+  TestWindow window_{folder_.Path()};
   DialogWatcher watcher_;
   int comBefore_ = 0;
 };
@@ -35,7 +35,7 @@ TEST_F(LifecycleTest, StartsWithStoredChannelsAndFirstNameAsCaption) {
   EXPECT_EQ(window_.ListEntries(), (Entries{{"Россия 24", "mms://a/tv"}, {"B", "v"}, {"C", "w"}}));
   EXPECT_EQ(CurrentChannelName, "Россия 24");
   EXPECT_EQ(CurrentChannelUrl, QString());
-  EXPECT_EQ(window_.Window().Caption(), "Россия 24");
+  EXPECT_EQ(window_.Form().Caption(), "Россия 24");
   EXPECT_EQ(ComInitializationCount(), comBefore_ + 1);
   EXPECT_TRUE(watcher_.Dialogs().isEmpty());
 }
@@ -43,13 +43,13 @@ TEST_F(LifecycleTest, StartsWithStoredChannelsAndFirstNameAsCaption) {
 TEST_F(LifecycleTest, WithoutFileCaptionIsEmpty) {
   Start({});
   EXPECT_EQ(window_.ListEntries(), (Entries{{"", ""}}));
-  EXPECT_EQ(window_.Window().Caption(), QString());
+  EXPECT_EQ(window_.Form().Caption(), QString());
 }
 
 TEST_F(LifecycleTest, CloseUndoesComSavesAndFreesChannelFile) {
   Start("[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
   window_.List().InsertRow("B", "v", true);
-  EXPECT_TRUE(window_.Window().close());
+  EXPECT_TRUE(window_.Form().close());
   EXPECT_EQ(ComInitializationCount(), comBefore_);
   EXPECT_EQ(ChannelFile, nullptr);
   EXPECT_EQ(TIniFile(ConfigPath()).ReadString("Channel", "Name2", {}), "B");
@@ -62,8 +62,8 @@ TEST_F(LifecycleTest, FailedSaveKeepsWindowOpenAndEveryCloseTriesAgain) {
 
   constexpr int kAttempts = 3;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    EXPECT_FALSE(window_.Window().close());
-    EXPECT_TRUE(window_.Window().isVisible());
+    EXPECT_FALSE(window_.Form().close());
+    EXPECT_TRUE(window_.Form().isVisible());
     EXPECT_NE(ChannelFile, nullptr);
   }
   // Undone once, however many attempts.
@@ -78,7 +78,7 @@ TEST_F(LifecycleTest, FailedSaveKeepsWindowOpenAndEveryCloseTriesAgain) {
   // The program still works, and the next close saves what was done meanwhile.
   window_.List().InsertRow("C", "w", true);
   QFile::setPermissions(ConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
-  EXPECT_TRUE(window_.Window().close());
+  EXPECT_TRUE(window_.Form().close());
   EXPECT_EQ(ComInitializationCount(), comBefore_);
   EXPECT_EQ(ChannelFile, nullptr);
   EXPECT_EQ(TIniFile(ConfigPath()).ReadString("Channel", "Name3", {}), "C");
@@ -86,11 +86,11 @@ TEST_F(LifecycleTest, FailedSaveKeepsWindowOpenAndEveryCloseTriesAgain) {
 
 TEST_F(LifecycleTest, CloseAfterSuccessfulCloseDoesNothing) {
   Start("[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
-  ASSERT_TRUE(window_.Window().close());
+  ASSERT_TRUE(window_.Form().close());
   const QByteArray saved = ReadWholeFile(ConfigPath());
   window_.List().InsertRow("B", "v", true);
 
-  EXPECT_TRUE(window_.Window().close());
+  EXPECT_TRUE(window_.Form().close());
   EXPECT_EQ(ReadWholeFile(ConfigPath()), saved);
   EXPECT_EQ(ComInitializationCount(), comBefore_);
   EXPECT_TRUE(watcher_.Dialogs().isEmpty());

@@ -9,7 +9,7 @@
 #include "platform/forms/Panel.h"
 #include "platform/forms/TextHeight.h"
 #include "platform/listcontrol/ValueListEditor.h"
-#include "support/MainWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ class WindowLayoutTest : public testing::TestWithParam<Layout> {};
 TEST_P(WindowLayoutTest, PlacesControlsForTheMeasuredTextHeight) {
   const Layout& expected = GetParam();
   ScopedTextHeight textHeight(expected.textHeight);
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
 
   EXPECT_EQ(form.size(), expected.client);
   EXPECT_EQ(form.Panel1->geometry(), expected.panel);
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(TextHeights, WindowLayoutTest,
                          });
 
 TEST(WindowSettingsTest, MatchTheDesign) {
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
 
   EXPECT_EQ(form.Caption(), QStringLiteral("Form1"));
   EXPECT_FALSE(form.testAttribute(Qt::WA_Moved)) << "the window system places the window";
@@ -82,8 +82,8 @@ TEST(WindowSettingsTest, MatchTheDesign) {
 }
 
 TEST(WindowSettingsTest, UsesTahomaWhenTheSystemHasIt) {
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
   if (QFontInfo(form.font()).family() != QStringLiteral("Tahoma")) {
     GTEST_SKIP() << "no Tahoma on this machine";
   }

@@ -6,7 +6,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/listcontrol/ValueListEditor.h"
-#include "support/MainWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ class WindowResizeTest : public testing::TestWithParam<Resize> {};
 
 TEST_P(WindowResizeTest, VideoAreaStretchesListWidensButtonsFollowTheCorner) {
   const Resize& c = GetParam();
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 

@@ -8,7 +8,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/listcontrol/ValueListEditor.h"
-#include "support/MainWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ QRect Middle(const QRect& rect, int width, int height) {
 }
 
 TEST(WindowScreenshotTest, ShowsVideoAreaCaptionListTitlesAndButtons) {
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
   form.ValueListEditor1->InsertRow(QStringLiteral("Россия 24"),
                                    QStringLiteral("mms://live.example.com/tv"), true);
   form.ValueListEditor1->InsertRow(QStringLiteral("Культура"),

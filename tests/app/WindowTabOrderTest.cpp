@@ -7,7 +7,7 @@
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/listcontrol/ValueListEditor.h"
-#include "support/MainWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ QList<QWidget*> FocusAfterTabs(Qt::KeyboardModifiers modifiers) {
 }
 
 TEST(WindowTabOrderTest, TabWalksListAndButtonsAndSkipsTheVideoArea) {
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

@@ -8,7 +8,7 @@
 #include "platform/forms/Button.h"
 #include "platform/listcontrol/ValueListEditor.h"
 #include "support/DialogWatcher.h"
-#include "support/MainWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ class ChannelCommandsTest : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(ChannelCommandsTest, ChangesTheListAsTheUserAnswered) {
   const CommandCase& c = GetParam();
-  MainWindow window;
-  TForm1& form = *window;
+  TestWindow window;
+  TForm1& form = window.Form();
   form.show();
   TValueListEditor& list = *form.ValueListEditor1;
   ASSERT_EQ(Rows(list), QStringList{QStringLiteral("|")}) << "a fresh list to start from";

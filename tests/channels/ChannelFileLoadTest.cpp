@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "support/ChannelWindow.h"
 #include "support/TestFiles.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ class ChannelFileLoad : public testing::Test {
  protected:
   void Load(const std::optional<QByteArray>& file) {
     if (file) WriteWholeFile(folder_.File("config.ini"), *file);
-    window_.Window().LoadIniFiles();
+    window_.Form().LoadIniFiles();
   }
 
   TempFolder folder_;
-  ChannelWindow window_{folder_.Path()};
+  TestWindow window_{folder_.Path()};
 };
 
 class ChannelFileLoadTest : public ChannelFileLoad, public testing::WithParamInterface<LoadCase> {};
@@ -94,12 +94,12 @@ using ChannelFileLoadCountTest = ChannelFileLoad;
 TEST_F(ChannelFileLoadCountTest, HexadecimalCountsAreRead) {
   for (const char* count : {"0x4", "$4", "0X4", "x4"}) {
     SCOPED_TRACE(count);
-    ChannelWindow window(folder_.Path());
+    TestWindow window(folder_.Path());
     WriteWholeFile(folder_.File("config.ini"),
                    QByteArray("[Channel]\nName1=A\nUrl1=u\nName2=B\nUrl2=v\nName3=C\nUrl3=w\n"
                               "[RowCount]\nCount=") +
                        count);
-    window.Window().LoadIniFiles();
+    window.Form().LoadIniFiles();
     EXPECT_EQ(window.ListEntries(), (Entries{{"A", "u"}, {"B", "v"}, {"C", "w"}}));
   }
 }

@@ -5,8 +5,8 @@
 #include <csignal>
 
 #include "platform/Exception.h"
-#include "support/ChannelWindow.h"
 #include "support/TestFiles.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -17,25 +17,25 @@ class ChannelFileSaveTest : public testing::Test {
   // Loads `file` (none: no file) into the window, replaces its list by `entries` and saves.
   void LoadFillAndSave(const QByteArray& file, const Entries& entries) {
     if (!file.isEmpty()) WriteWholeFile(ConfigPath(), file);
-    window_.Window().LoadIniFiles();
+    window_.Form().LoadIniFiles();
     window_.Fill(entries);
-    window_.Window().SaveIniFiles();
+    window_.Form().SaveIniFiles();
   }
 
   // The list a fresh window loads from the saved file.
   Entries Reloaded() {
-    ChannelWindow fresh(folder_.Path());
-    fresh.Window().LoadIniFiles();
+    TestWindow fresh(folder_.Path());
+    fresh.Form().LoadIniFiles();
     return fresh.ListEntries();
   }
 
   TempFolder folder_;
-  ChannelWindow window_{folder_.Path()};
+  TestWindow window_{folder_.Path()};
 };
 
 TEST_F(ChannelFileSaveTest, WithoutFileCreatesCountTwoAndOneBlankChannel) {
-  window_.Window().LoadIniFiles();
-  window_.Window().SaveIniFiles();
+  window_.Form().LoadIniFiles();
+  window_.Form().SaveIniFiles();
   const TIniFile file(ConfigPath());
   EXPECT_EQ(file.ReadSection("RowCount"), QStringList{"Count"});
   EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 2);
@@ -60,7 +60,7 @@ TEST_F(ChannelFileSaveTest, KeysOfRowsGoneDisappearAndEverythingElseStays) {
       "Name1=A\nUrl1=u\nName2=B\nUrl2=v\nName3=C\nUrl3=w\nNote=n\n",
       {});
   window_.List().DeleteRow(2);
-  window_.Window().SaveIniFiles();
+  window_.Form().SaveIniFiles();
 
   const TIniFile file(ConfigPath());
   EXPECT_EQ(file.ReadSection("Channel"), (QStringList{"Name1", "Url1", "Name2", "Url2"}));
@@ -114,12 +114,12 @@ class ChannelFileRefusedSaveTest : public ChannelFileSaveTest,
 TEST_P(ChannelFileRefusedSaveTest, RaisesUnableToWriteAndKeepsFileByteForByte) {
   const QByteArray old = "[RowCount]\nCount=3\n[Channel]\nName1=A\nUrl1=u\nName2=B\nUrl2=v\n";
   WriteWholeFile(ConfigPath(), old);
-  window_.Window().LoadIniFiles();
+  window_.Form().LoadIniFiles();
   window_.List().InsertRow("C", QString(1000, u'w'), true);
   GetParam().refuse(folder_.Path(), ConfigPath());
 
   try {
-    window_.Window().SaveIniFiles();
+    window_.Form().SaveIniFiles();
     ADD_FAILURE() << "the save did not fail";
   } catch (const EIniFileException& error) {
     EXPECT_EQ(error.Message(), "Unable to write to " + ConfigPath());
@@ -149,12 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelFileSaveTest, SaveAfterRefusalSucceedsOnceFileIsWritableAgain) {
   WriteWholeFile(ConfigPath(), "[RowCount]\nCount=2\n[Channel]\nName1=A\nUrl1=u\n");
-  window_.Window().LoadIniFiles();
+  window_.Form().LoadIniFiles();
   window_.List().InsertRow("B", "v", true);
   QFile::setPermissions(ConfigPath(), QFile::ReadOwner);
-  EXPECT_THROW(window_.Window().SaveIniFiles(), EIniFileException);
+  EXPECT_THROW(window_.Form().SaveIniFiles(), EIniFileException);
   QFile::setPermissions(ConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
-  window_.Window().SaveIniFiles();
+  window_.Form().SaveIniFiles();
   EXPECT_EQ(Reloaded(), (Entries{{"A", "u"}, {"B", "v"}}));
 }
 

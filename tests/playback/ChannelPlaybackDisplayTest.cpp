@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "app/CurrentChannel.h"
-#include "channels/ChannelFileLocation.h"
 #include "platform/media/ComLibrary.h"
 #include "support/DialogWatcher.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
-#include "support/streaming/ChannelWindow.h"
+#include "support/TestWindow.h"
 #include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
 
 namespace {
@@ -46,7 +46,7 @@ class ChannelPlaybackTest : public testing::Test {
     return true;
   }
   bool PlaysPicture() {
-    return ChannelWindow::Advances(0.5, 8000) && WaitFor(ChannelWindow::ShowsPicture, 5000);
+    return PlaybackWindow::Advances(0.5, 8000) && WaitFor(PlaybackWindow::ShowsPicture, 5000);
   }
   QWidget* ShownVideo() {
     for (QWidget* child : VideoWindows()) {
@@ -56,7 +56,7 @@ class ChannelPlaybackTest : public testing::Test {
   }
 
   DialogWatcher dialogs_;
-  ChannelWindow window_;
+  PlaybackWindow window_;
 };
 
 TEST_F(ChannelPlaybackTest, PlaysALocalFileUnderTheChannelsName) {
@@ -73,8 +73,8 @@ TEST_F(ChannelPlaybackTest, PlaysALocalFileUnderTheChannelsName) {
 TEST_F(ChannelPlaybackTest, SoundOnlyPlaysAndLeavesThePanelShowing) {
   SetChannels({{"Радио", testmedia::AudioOnlyClip()}});
   DoubleClickRow(1);
-  EXPECT_TRUE(ChannelWindow::Advances(1.0, 8000));
-  EXPECT_FALSE(ChannelWindow::ShowsPicture());
+  EXPECT_TRUE(PlaybackWindow::Advances(1.0, 8000));
+  EXPECT_FALSE(PlaybackWindow::ShowsPicture());
   EXPECT_TRUE(PanelUncovered());
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
@@ -114,10 +114,10 @@ TEST_F(ChannelPlaybackTest, TheTitleRowPlaysTheCurrentChannel) {
 TEST_F(ChannelPlaybackTest, TheSameChannelAgainStartsOver) {
   SetChannels({{"Тест", testmedia::TransportStreamClip()}});
   DoubleClickRow(1);
-  ASSERT_TRUE(ChannelWindow::Advances(2.0, 8000));
-  const double before = ChannelWindow::Position();
+  ASSERT_TRUE(PlaybackWindow::Advances(2.0, 8000));
+  const double before = PlaybackWindow::Position();
   DoubleClickRow(1);
-  EXPECT_LT(ChannelWindow::Position(), before - 1.0);
+  EXPECT_LT(PlaybackWindow::Position(), before - 1.0);
   EXPECT_TRUE(PlaysPicture());
 }
 
@@ -163,7 +163,9 @@ TEST_F(ChannelPlaybackTest, TheVideoFollowsThePanelInEveryState) {
     SCOPED_TRACE(state.name);
     SetChannels({{state.name, state.address}});
     DoubleClickRow(1);
-    if (state.video) ASSERT_TRUE(PlaysPicture());
+    if (state.video) {
+      ASSERT_TRUE(PlaysPicture());
+    }
     Form().resize(Form().size() + QSize(100, 60));
     QTest::qWait(50);
     if (state.video) {
@@ -182,8 +184,8 @@ TEST_F(ChannelPlaybackTest, DeletingThePlayingRowKeepsItPlaying) {
   DoubleClickRow(1);
   ASSERT_TRUE(PlaysPicture());
   List().DeleteRow(1);
-  EXPECT_TRUE(ChannelWindow::Advances(1.0, 5000));
-  EXPECT_TRUE(ChannelWindow::ShowsPicture());
+  EXPECT_TRUE(PlaybackWindow::Advances(1.0, 5000));
+  EXPECT_TRUE(PlaybackWindow::ShowsPicture());
 }
 
 // The address reaches the player as it is, without a round trip through a narrow code page
@@ -218,7 +220,7 @@ TEST_F(ChannelPlaybackTest, ThreeHundredSwitchesNeitherCrashNorGrow) {
   }
   const long late = ResidentKilobytes();
   EXPECT_LT(late, early + 60 * 1024) << "early " << early << " kB, late " << late << " kB";
-  EXPECT_TRUE(ChannelWindow::Advances(0.5, 8000));
+  EXPECT_TRUE(PlaybackWindow::Advances(0.5, 8000));
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
 
@@ -226,28 +228,26 @@ TEST_F(ChannelPlaybackTest, ThreeHundredSwitchesNeitherCrashNorGrow) {
 // and the graph, still held, is released last without harm.
 TEST(ChannelPlaybackCloseTest, ClosingWhileAStreamPlaysSavesFirstAndReleasesTheGraphLast) {
   TempFolder folder;
-  SetChannelFileFolderForTesting(folder.Path());
   CoInitialize(nullptr);
-  std::optional<MainWindow> window(std::in_place);
-  TForm1& form = **window;
+  std::optional<TestWindow> window(std::in_place, folder.Path());
+  TForm1& form = window->Form();
   form.DoCreate();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.ValueListEditor1->SetCells(0, 1, "Тест");
   form.ValueListEditor1->SetCells(1, 1, testmedia::TransportStreamClip());
   form.ValueListEditor1DblClick(form.ValueListEditor1);
-  ASSERT_TRUE(WaitFor(ChannelWindow::ShowsPicture, 8000));
+  ASSERT_TRUE(WaitFor(PlaybackWindow::ShowsPicture, 8000));
 
   form.close();
   EXPECT_TRUE(ReadWholeFile(folder.File("config.ini")).contains("Тест"));
   EXPECT_TRUE(GraphBuilder);
   window.reset();
   EXPECT_TRUE(GraphBuilder) << "the graph outlives the window";
-  EXPECT_FALSE(ChannelWindow::ShowsPicture());
+  EXPECT_FALSE(PlaybackWindow::ShowsPicture());
   ReleasePlaybackGraph();
   EXPECT_FALSE(GraphBuilder);
   CoUninitialize();
-  SetChannelFileFolderForTesting("");
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// The program's main window, shown, for choosing channels the way the user does and watching
+// them play. Only test programs and benchmarks that link the program itself include this.
+
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QTest>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "app/TForm1.h"
+#include "platform/forms/Panel.h"
+#include "platform/listcontrol/ValueListEditor.h"
+#include "platform/media/ComLibrary.h"
+#include "platform/media/FilterGraph.h"
+#include "playback/PlaybackGraph.h"
+#include "support/TestWindow.h"
+#include "support/streaming/PictureCheck.h"
+
+// Runs the event loop until `condition` holds; false when `milliseconds` pass first. Ours
+// rather than QTest::qWaitFor, which sleeps between its passes: the player's frames reach the
+// window through the event loop, so it keeps running while this waits.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
+  const QDeadlineTimer deadline(milliseconds);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+class PlaybackWindow {
+ public:
+  PlaybackWindow() {
+    CoInitialize(nullptr);
+    window_.emplace();
+    Form().show();
+    if (!QTest::qWaitForWindowExposed(&Form()))
+      throw std::runtime_error("the main window did not show");
+  }
+  // As at the program's exit: the window goes first, the graph after it.
+  ~PlaybackWindow() {
+    window_.reset();
+    ReleasePlaybackGraph();
+    CoUninitialize();
+  }
+  PlaybackWindow(const PlaybackWindow&) = delete;
+  PlaybackWindow& operator=(const PlaybackWindow&) = delete;
+
+  TForm1& Form() { return window_->Form(); }
+
+  // Puts the channel into the current row and double-clicks the list.
+  void Choose(const QString& name, const QString& address) {
+    TValueListEditor& list = window_->List();
+    list.SetCells(0, list.Row(), name);
+    list.SetCells(1, list.Row(), address);
+    Form().ValueListEditor1DblClick(&list);
+  }
+
+  // Seconds into the playing stream; negative when no graph plays.
+  static double Position() {
+    if (!MediaControl) return -1;
+    ComPtr<IMediaSeeking> seeking;
+    GraphBuilder->QueryInterface(IID_IMediaSeeking, seeking.Receive());
+    LONGLONG position = -1;
+    if (!seeking || FAILED(seeking->GetCurrentPosition(&position))) return -1;
+    return static_cast<double>(position) / 1e7;
+  }
+
+  // Whether the stream's position moves on by `seconds` within `milliseconds`, counted from
+  // the first position past the start (before it plays, a stream may stand at 0 and then
+  // jump to its first time stamp).
+  static bool Advances(double seconds, int milliseconds) {
+    double start = 0;
+    return WaitFor(
+        [&] {
+          const double now = Position();
+          if (start <= 0) start = now;
+          return start > 0 && now >= start + seconds;
+        },
+        milliseconds);
+  }
+
+  static bool ShowsPicture() {
+    LONG visible = OAFALSE;
+    return VideoWindow && SUCCEEDED(VideoWindow->get_Visible(&visible)) && visible == OATRUE;
+  }
+
+  // What the video area shows on screen.
+  QImage VideoArea() { return picturecheck::GrabOnScreen(Form().Panel1); }
+
+ private:
+  std::optional<TestWindow> window_;
+};
