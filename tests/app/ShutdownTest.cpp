@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "platform/ini/IniFile.h"
+#include "support/ChannelFileText.h"
 #include "support/EfirCopy.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -73,13 +74,12 @@ TEST_F(ShutdownTest, ReadOnlyFileStaysAsItWasAndProgramStillEnds) {
 // A large list whose file differs from the one the program writes (Url keys before Name keys),
 // so that the old and the new file can be told apart.
 QByteArray LargeListFile(int channels) {
-  QByteArray file = "[RowCount]\nCount=" + QByteArray::number(channels + 1) + "\n[Channel]\n";
-  for (int i = 1; i <= channels; ++i) {
-    const QByteArray number = QByteArray::number(i);
-    file += "Url" + number + "=mms://stream.example.com/live/" + number + "\nName" + number +
-            "=Канал номер " + number + "\n";
-  }
-  return file;
+  return ChannelFileText(
+      channels,
+      [](const QByteArray& number) {
+        return NumberedChannel{"Канал номер " + number, "mms://stream.example.com/live/" + number};
+      },
+      PairOrder::UrlFirst);
 }
 
 TEST_F(ShutdownTest, KillDuringSaveLeavesOldOrNewFile) {

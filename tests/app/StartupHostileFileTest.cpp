@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/ini/IniFile.h"
+#include "support/ChannelFileText.h"
 #include "support/EfirCopy.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -25,12 +26,9 @@ QByteArray Garbage(qsizetype size) {
 }
 
 QByteArray ManyKeys(int pairs) {
-  QByteArray file = "[RowCount]\nCount=" + QByteArray::number(pairs + 1) + "\n[Channel]\n";
-  for (int i = 1; i <= pairs; ++i) {
-    const QByteArray number = QByteArray::number(i);
-    file += "Name" + number + "=n" + number + "\nUrl" + number + "=u" + number + "\n";
-  }
-  return file;
+  return ChannelFileText(pairs, [](const QByteArray& number) {
+    return NumberedChannel{"n" + number, "u" + number};
+  });
 }
 
 struct HostileCase {
