@@ -16,8 +16,8 @@
 
 #include "platform/media/PlaybackProbe.h"
 #include "support/DialogWatcher.h"
-#include "support/streaming/ChannelWindow.h"
 #include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
 
@@ -60,7 +60,7 @@ struct Zapping {
 
 // Switches back and forth between the two addresses; the first switch, which also starts the
 // player engine, is not counted.
-Zapping Zap(ChannelWindow& window, const QString (&addresses)[2], bool fastStart) {
+Zapping Zap(PlaybackWindow& window, const QString (&addresses)[2], bool fastStart) {
   SetFastStart(fastStart);
   std::optional<Clock::time_point> reportedAt;
   SetFirstPictureObserver([&] { reportedAt = Clock::now(); });
@@ -118,7 +118,7 @@ struct ChannelPair {
 
 // Compares the two option sets on one pair of channels and says whether the targets hold,
 // judged by what the user sees.
-bool Measure(ChannelWindow& window, const char* what, const QString (&addresses)[2],
+bool Measure(PlaybackWindow& window, const char* what, const QString (&addresses)[2],
              double target) {
   const Zapping fast = Zap(window, addresses, true);
   Print(what, "fast", fast);
@@ -133,7 +133,7 @@ bool Measure(ChannelWindow& window, const char* what, const QString (&addresses)
 }
 
 // How long the handler takes to report a connection that cannot succeed.
-void MeasureFailure(ChannelWindow& window, const char* what, const QString& address) {
+void MeasureFailure(PlaybackWindow& window, const char* what, const QString& address) {
   SetFastStart(true);
   const DialogWatcher dialogs;
   QElapsedTimer timer;
@@ -151,7 +151,7 @@ int main(int argc, char** argv) try {
   std::setlocale(LC_NUMERIC, "C");
   bool met = true;
   {
-    ChannelWindow window;
+    PlaybackWindow window;
     {
       const ChannelPair<streaming::TsBroadcaster> channels(testmedia::BroadcastClip(0),
                                                            testmedia::BroadcastClip(1));
