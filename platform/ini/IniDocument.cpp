@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "IniLine.h"
+#include "IniText.h"
 
 namespace {
 
@@ -38,12 +39,32 @@ IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
   if (section.keys) return *section.keys;
   KeyIndex& keys = section.keys.emplace();
   keys.reserve(static_cast<qsizetype>(section.lines.size()));
-  // From the last line up, so that of two lines of a key the first one is inserted last.
-  for (auto index = static_cast<qsizetype>(section.lines.size()) - 1; index >= 0; --index) {
+  section.uniqueKeys = true;
+  for (qsizetype index = 0; index < static_cast<qsizetype>(section.lines.size()); ++index) {
     const IniLine parsed = ParseIniLine(section.lines[index]);
-    if (parsed.kind == IniLine::Kind::Key) keys.insert(IniName(parsed.name), index);
+    if (parsed.kind != IniLine::Kind::Key) continue;
+    // A key seen before keeps its first line.
+    const qsizetype before = keys.size();
+    qsizetype& line = keys[IniName(parsed.name)];
+    if (keys.size() == before)
+      section.uniqueKeys = false;
+    else
+      line = index;
   }
   return keys;
+}
+
+std::optional<qsizetype> IniDocument::LineOf(const Section& section, QStringView key) const {
+  const KeyIndex& keys = KeysOf(section);
+  if (section.uniqueKeys && nextKeyLine_ < static_cast<qsizetype>(section.lines.size())) {
+    const IniLine guessed = ParseIniLine(section.lines[nextKeyLine_]);
+    if (guessed.kind == IniLine::Kind::Key && IniName::SameFolded(guessed.name, key))
+      return nextKeyLine_++;
+  }
+  const auto found = keys.constFind(IniName(key));
+  if (found == keys.cend()) return std::nullopt;
+  nextKeyLine_ = *found + 1;
+  return *found;
 }
 
 void IniDocument::AppendLine(Section& section, QString line, const IniLine& parsed) {
@@ -75,31 +96,28 @@ const std::vector<IniDocument::SectionList::iterator>* IniDocument::SectionsName
   return found == sectionsByName_.cend() ? nullptr : &found.value();
 }
 
-QString IniDocument::Text() const {
-  qsizetype size = 0;
+QByteArray IniDocument::Encoded() const {
+  qsizetype units = 0;
   for (const Section& section : sections_) {
-    size += section.header.isEmpty() ? 0 : section.header.size() + 1;
-    for (const QString& line : section.lines) size += line.size() + 1;
-    for (const QString& line : section.trailer) size += line.size() + 1;
+    units += section.header.isEmpty() ? 0 : section.header.size() + 1;
+    for (const QString& line : section.lines) units += line.size() + 1;
+    for (const QString& line : section.trailer) units += line.size() + 1;
   }
-  QString text;
-  text.reserve(size);
-  const auto append = [&text](const QString& line) { text.append(line).append(u'\n'); };
+  IniTextEncoder encoder(units);
   for (const Section& section : sections_) {
-    if (!section.header.isEmpty()) append(section.header);
-    for (const QString& line : section.lines) append(line);
-    for (const QString& line : section.trailer) append(line);
+    if (!section.header.isEmpty()) encoder.AppendLine(section.header);
+    for (const QString& line : section.lines) encoder.AppendLine(line);
+    for (const QString& line : section.trailer) encoder.AppendLine(line);
   }
-  return text;
+  return encoder.Finish();
 }
 
 std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
   const auto* sections = SectionsNamed(section);
   if (!sections) return std::nullopt;
   for (const SectionList::iterator& found : *sections) {
-    const KeyIndex& keys = KeysOf(*found);
-    const auto line = keys.constFind(IniName(key));
-    if (line != keys.cend()) return ParseIniLine(found->lines[*line]).value.toString();
+    const std::optional<qsizetype> line = LineOf(*found, key);
+    if (line) return ParseIniLine(found->lines[*line]).value.toString();
   }
   return std::nullopt;
 }
@@ -108,14 +126,21 @@ QStringList IniDocument::Keys(const QString& section) const {
   QStringList keys;
   const auto* sections = SectionsNamed(section);
   if (!sections) return keys;
-  QSet<IniName> seen;
+  // Only a key of a section that has a namesake before it can have been listed already.
+  const bool namesakes = sections->size() > 1;
+  QSet<IniName> listed;
   for (const SectionList::iterator& found : *sections) {
-    for (const QString& line : found->lines) {
-      const IniLine parsed = ParseIniLine(line);
+    const KeyIndex& index = KeysOf(*found);
+    keys.reserve(keys.size() + index.size());
+    for (qsizetype line = 0; line < static_cast<qsizetype>(found->lines.size()); ++line) {
+      const IniLine parsed = ParseIniLine(found->lines[line]);
       if (parsed.kind != IniLine::Kind::Key) continue;
-      const IniName name(parsed.name);
-      if (seen.contains(name)) continue;
-      seen.insert(name);
+      if (!found->uniqueKeys || namesakes) {
+        const IniName name(parsed.name);
+        if (!found->uniqueKeys && index.value(name) != line) continue;
+        if (namesakes && listed.contains(name)) continue;
+        if (namesakes) listed.insert(name);
+      }
       keys.append(parsed.name.toString());
     }
   }

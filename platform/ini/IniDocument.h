@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,8 @@ class IniDocument {
   IniDocument(const IniDocument&) = delete;
   IniDocument& operator=(const IniDocument&) = delete;
 
-  // LF line ends, a line end after the last line too.
-  QString Text() const;
+  // The file's bytes: LF line ends, a line end after the last line too.
+  QByteArray Encoded() const;
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
   QStringList Keys(const QString& section) const;
@@ -47,11 +48,15 @@ class IniDocument {
     // Each key's first line in `lines`, made on the first lookup, so that a section that
     // is only erased or written whole costs no index; the names view the lines.
     mutable std::optional<QHash<IniName, qsizetype>> keys;
+    // Known with the index: no key has a second line, so any line of a key is its first.
+    mutable bool uniqueKeys = false;
   };
   using SectionList = std::list<Section>;
   using KeyIndex = QHash<IniName, qsizetype>;
 
   static KeyIndex& KeysOf(const Section& section);
+  // The first line of the key in the section.
+  std::optional<qsizetype> LineOf(const Section& section, QStringView key) const;
   static void AppendLine(Section& section, QString line, const IniLine& parsed);
   // A key the section does not have yet.
   static void AppendNewKey(Section& section, QString line);
@@ -64,4 +69,7 @@ class IniDocument {
   SectionList sections_{1};
   // The sections of each name in file order; the names view the headers.
   QHash<IniName, std::vector<SectionList::iterator>> sectionsByName_;
+  // Where the next key read is likely to be: keys are mostly read in file order, and a guess
+  // that is checked costs less than a lookup in a large index.
+  mutable qsizetype nextKeyLine_ = 0;
 };

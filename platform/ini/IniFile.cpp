@@ -6,17 +6,6 @@
 #include "IniStorage.h"
 #include "IniText.h"
 
-namespace {
-
-// The file as it is on disk now; nothing when it exists but cannot be read.
-std::unique_ptr<IniDocument> ReadDocument(const QString& path) {
-  const std::optional<QByteArray> bytes = ReadIniFile(path);
-  if (!bytes) return nullptr;
-  return std::make_unique<IniDocument>(DecodeIniText(*bytes));
-}
-
-}  // namespace
-
 TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
 
 TIniFile::~TIniFile() = default;
@@ -48,7 +37,7 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::BeginUpdate() {
   if (updating_) return;
   updating_ = true;
-  pending_ = ReadDocument(fileName_);
+  pending_ = DocumentToChange();
 }
 
 void TIniFile::UpdateFile() {
@@ -60,15 +49,23 @@ void TIniFile::UpdateFile() {
 const IniDocument& TIniFile::Document() const {
   if (updating_ && pending_) return *pending_;
   if (!document_) {
-    document_ = ReadDocument(fileName_);
-    if (!document_) document_ = std::make_unique<IniDocument>();
+    documentBytes_ = ReadIniFile(fileName_).value_or(QByteArray());
+    document_ = std::make_unique<IniDocument>(DecodeIniText(documentBytes_));
   }
   return *document_;
 }
 
+std::unique_ptr<IniDocument> TIniFile::DocumentToChange() {
+  std::optional<QByteArray> bytes = ReadIniFile(fileName_);
+  if (!bytes) return nullptr;
+  // A failed commit leaves no document, so the next read takes the file from disk again.
+  if (document_ && *bytes == documentBytes_) return std::move(document_);
+  return std::make_unique<IniDocument>(DecodeIniText(*bytes));
+}
+
 template <typename Edit>
 void TIniFile::Change(Edit edit) {
-  if (!updating_) pending_ = ReadDocument(fileName_);
+  if (!updating_) pending_ = DocumentToChange();
   // An unreadable file is not edited; the commit refuses to replace it.
   if (pending_) edit(*pending_);
   if (!updating_) Commit();
@@ -77,6 +74,8 @@ void TIniFile::Change(Edit edit) {
 void TIniFile::Commit() {
   std::unique_ptr<IniDocument> next = std::exchange(pending_, nullptr);
   if (!next) ThrowUnableToWrite(fileName_);
-  ReplaceIniFile(fileName_, EncodeIniText(next->Text()));
+  QByteArray bytes = next->Encoded();
+  ReplaceIniFile(fileName_, bytes);
   document_ = std::move(next);
+  documentBytes_ = std::move(bytes);
 }

@@ -5,6 +5,7 @@
 // which would rewrite a user's file; this one keeps every other section, key and comment
 // line, and the case and order of what it finds.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -45,6 +46,9 @@ class TIniFile {
   // What reads see: the collected writes during an update, else the file as last read or
   // written by this store.
   const IniDocument& Document() const;
+  // The file as it is on disk now, to be changed; null when it cannot be read. Bytes that are
+  // still the ones this store last read or wrote give its document without parsing them again.
+  std::unique_ptr<IniDocument> DocumentToChange();
   // Applies an edit to the file as it is on disk now, or to the collected writes.
   template <typename Edit>
   void Change(Edit edit);
@@ -52,6 +56,8 @@ class TIniFile {
 
   QString fileName_;
   mutable std::unique_ptr<IniDocument> document_;
+  // The file's bytes that `document_` was made from or written as.
+  mutable QByteArray documentBytes_;
   // The document being changed; null during an update when the file cannot be read.
   std::unique_ptr<IniDocument> pending_;
   bool updating_ = false;

@@ -11,6 +11,8 @@ class IniName {
   explicit IniName(QStringView text);
 
   QStringView Text() const { return text_; }
+  // Whether two texts are the same name, without hashing either.
+  static bool SameFolded(QStringView left, QStringView right);
 
   friend bool operator==(const IniName& left, const IniName& right) {
     return left.hash_ == right.hash_ && SameFolded(left.text_, right.text_);
@@ -18,8 +20,6 @@ class IniName {
   friend std::size_t qHash(const IniName& name, std::size_t seed) { return name.hash_ ^ seed; }
 
  private:
-  static bool SameFolded(QStringView left, QStringView right);
-
   QStringView text_;
   std::size_t hash_;
 };
