@@ -219,7 +219,7 @@ TEST_F(ChannelPlaybackTest, ThreeHundredSwitchesNeitherCrashNorGrow) {
     if (i == 60) early = ResidentKilobytes();
   }
   const long late = ResidentKilobytes();
-  EXPECT_LT(late, early + 60 * 1024) << "early " << early << " kB, late " << late << " kB";
+  EXPECT_LT(late, early + 60L * 1024) << "early " << early << " kB, late " << late << " kB";
   EXPECT_TRUE(PlaybackWindow::Advances(0.5, 8000));
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
