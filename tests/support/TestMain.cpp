@@ -8,6 +8,8 @@
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", EFIR_TEST_QPA);
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display, and loads no graphics driver.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   return RUN_ALL_TESTS();
