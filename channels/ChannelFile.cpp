@@ -3,6 +3,8 @@
 #include "channels/ChannelFile.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
@@ -44,8 +46,24 @@ int HighestStoredChannel(const QStringList& keys) {
   return highest;
 }
 
-QString NameKey(int row) { return kNamePrefix + QString::number(row); }
-QString UrlKey(int row) { return kUrlPrefix + QString::number(row); }
+// The key of a row, its prefix followed by the row number, written into one buffer, so that a
+// long list costs no new key text per row.
+class RowKey {
+ public:
+  explicit RowKey(const QString& prefix) : key_(prefix), prefixSize_(prefix.size()) {}
+
+  const QString& operator()(int row) {
+    std::array<char, 16> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), row).ptr;
+    key_.truncate(prefixSize_);
+    key_.append(QLatin1StringView(digits.data(), end));
+    return key_;
+  }
+
+ private:
+  QString key_;
+  qsizetype prefixSize_;
+};
 
 }  // namespace
 
@@ -55,9 +73,11 @@ void TForm1::LoadIniFiles() {
   // A hand-edited count far beyond the stored keys must not stall the start.
   const int stored = HighestStoredChannel(ChannelFile->ReadSection(kChannelSection));
   const int passes = count <= 1 ? 0 : std::min(count - 1, stored);
+  RowKey nameKey(kNamePrefix);
+  RowKey urlKey(kUrlPrefix);
   for (int i = 1; i <= passes; ++i) {
-    const QString name = ChannelFile->ReadString(kChannelSection, NameKey(i), QString());
-    const QString address = ChannelFile->ReadString(kChannelSection, UrlKey(i), QString());
+    const QString name = ChannelFile->ReadString(kChannelSection, nameKey(i), QString());
+    const QString address = ChannelFile->ReadString(kChannelSection, urlKey(i), QString());
     ValueListEditor1->InsertRow(name, address, true);
   }
 }
@@ -67,9 +87,11 @@ void TForm1::SaveIniFiles() {
   ChannelFile->BeginUpdate();
   ChannelFile->WriteInteger(kCountSection, kCountKey, ValueListEditor1->RowCount());
   ChannelFile->EraseSection(kChannelSection);
+  RowKey nameKey(kNamePrefix);
+  RowKey urlKey(kUrlPrefix);
   for (int i = 1; i <= ValueListEditor1->RowCount() - 1; ++i) {
-    ChannelFile->WriteString(kChannelSection, NameKey(i), ValueListEditor1->Cells(0, i));
-    ChannelFile->WriteString(kChannelSection, UrlKey(i), ValueListEditor1->Cells(1, i));
+    ChannelFile->WriteString(kChannelSection, nameKey(i), ValueListEditor1->Cells(0, i));
+    ChannelFile->WriteString(kChannelSection, urlKey(i), ValueListEditor1->Cells(1, i));
   }
   ChannelFile->UpdateFile();
 }

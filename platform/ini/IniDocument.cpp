@@ -85,15 +85,20 @@ void IniDocument::AppendNewKey(Section& section, QString line) {
 }
 
 IniDocument::Section& IniDocument::AppendSection(QString header) {
+  lastSections_ = nullptr;
   Section& section = sections_.emplace_back(Section{std::move(header), {}, {}, {}});
   sectionsByName_[IniName(ParseIniLine(section.header).name)].push_back(std::prev(sections_.end()));
   return section;
 }
 
 const std::vector<IniDocument::SectionList::iterator>* IniDocument::SectionsNamed(
-    QStringView name) const {
+    const QString& name) const {
+  if (lastSections_ && IniName::SameFolded(lastSectionName_, name)) return lastSections_;
   const auto found = sectionsByName_.constFind(IniName(name));
-  return found == sectionsByName_.cend() ? nullptr : &found.value();
+  if (found == sectionsByName_.cend()) return nullptr;
+  lastSectionName_ = name;
+  lastSections_ = &found.value();
+  return lastSections_;
 }
 
 QByteArray IniDocument::Encoded() const {
@@ -171,6 +176,7 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
 void IniDocument::EraseSection(const QString& section) {
   const auto found = sectionsByName_.find(IniName(section));
   if (found == sectionsByName_.end()) return;
+  lastSections_ = nullptr;
   const std::vector<SectionList::iterator> erased = std::move(found.value());
   // The name in the index views a header, so it goes before the sections do.
   sectionsByName_.erase(found);

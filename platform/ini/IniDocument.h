@@ -62,7 +62,7 @@ class IniDocument {
   static void AppendNewKey(Section& section, QString line);
   Section& AppendSection(QString header);
   // The sections of a name in file order; null when there is none.
-  const std::vector<SectionList::iterator>* SectionsNamed(QStringView name) const;
+  const std::vector<SectionList::iterator>* SectionsNamed(const QString& name) const;
 
   // The file's text, which unchanged lines view without a copy of their own.
   QString text_;
@@ -72,4 +72,8 @@ class IniDocument {
   // Where the next key read is likely to be: keys are mostly read in file order, and a guess
   // that is checked costs less than a lookup in a large index.
   mutable qsizetype nextKeyLine_ = 0;
+  // The sections of the name looked up last, since a load or a save asks for one section
+  // again and again; any change of the sections forgets them.
+  mutable QString lastSectionName_;
+  mutable const std::vector<SectionList::iterator>* lastSections_ = nullptr;
 };
