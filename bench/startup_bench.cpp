@@ -2,8 +2,8 @@
 // with 100,000 channels.
 //
 // Measured from outside the window system's reach: each iteration starts this program again as
-// a child that runs the program's start-up (the same steps as app/main.cpp) with config.ini in a
-// folder of its own, and reports the monotonic clock at the first paint event of Form1. The time
+// a child that runs the program itself (RunEfir, as main does) with config.ini in a folder of its
+// own, and reports the monotonic clock at the first paint event of Form1. The time
 // counted runs from just before the child process is started, so it includes loading the
 // executable and its libraries. The platform is the X display when there is one (as
 // scripts/run-benchmarks.sh provides), otherwise Qt's offscreen platform.
@@ -14,15 +14,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <memory>
 
+#include "app/RunEfir.h"
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
-#include "platform/media/ComLibrary.h"
-#include "playback/PlaybackGraph.h"
 
 namespace {
 
@@ -34,46 +32,34 @@ long long MonotonicNanoseconds() {
   return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
-// Reports the first paint of the window it watches and ends the message loop.
+// Reports the first paint of Form1 and ends the child there, before the close would save the
+// list over the benchmark's config.ini.
 class FirstPaint : public QObject {
+ public:
+  using QObject::QObject;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
+    if (event->type() == QEvent::Paint && watched == Form1) {
       std::printf("%lld\n", MonotonicNanoseconds());
       std::fflush(stdout);
-      QMetaObject::invokeMethod(
-          qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+      std::_Exit(0);
     }
     return QObject::eventFilter(watched, event);
   }
-
- private:
-  bool seen_ = false;
 };
 
-// The program's start-up, up to the first paint.
-int RunStartup(int argc, char** argv, const QString& folder) {
-  CoInitialize(nullptr);
-  int result = 0;
-  {
-    const QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    SetChannelFileFolderForTesting(folder);
-    auto window = std::make_unique<TForm1>();
-    Form1 = window.get();
-    FirstPaint firstPaint;
-    window->installEventFilter(&firstPaint);
-    window->DoCreate();
-    window->show();
-    result = QApplication::exec();
-    window.reset();
-    Form1 = nullptr;
-    ReleasePlaybackGraph();
-  }
-  CoUninitialize();
-  return result;
+bool& IsStartupChild() {
+  static bool child = false;
+  return child;
 }
+
+// Watches the whole application from its construction, so that the child needs no start-up
+// steps of its own.
+void WatchForFirstPaint() {
+  if (IsStartupChild()) qApp->installEventFilter(new FirstPaint(qApp));
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchForFirstPaint)
 
 QByteArray ChannelsFile(int channels) {
   QByteArray file = "[RowCount]\nCount=" + QByteArray::number(channels + 1) + "\n[Channel]\n";
@@ -128,9 +114,9 @@ BENCHMARK(BM_StartupWithHugeCountAndStrayKey)
 
 int main(int argc, char** argv) {
   if (argc == 3 && qstrcmp(argv[1], kChildFlag) == 0) {
-    const QString folder = QString::fromLocal8Bit(argv[2]);
-    int childArgc = 1;
-    return RunStartup(childArgc, argv, folder);
+    IsStartupChild() = true;
+    SetChannelFileFolderForTesting(QString::fromLocal8Bit(argv[2]));
+    return RunEfir(1, argv);
   }
   if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const QCoreApplication application(argc, argv);

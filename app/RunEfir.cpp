@@ -1,0 +1,44 @@
+// Start-up and shutdown.
+
+#include "app/RunEfir.h"
+
+#include <QApplication>
+#include <clocale>
+#include <memory>
+
+#include "app/TForm1.h"
+#include "platform/forms/SessionEnd.h"
+#include "platform/media/ComLibrary.h"
+#include "playback/PlaybackGraph.h"
+
+namespace {
+
+int RunWindow() {
+  auto window = std::make_unique<TForm1>();
+  Form1 = window.get();
+  const SessionEnd sessionEnd(window.get());
+  window->DoCreate();
+  window->show();
+  const int result = QApplication::exec();
+  // The window and its controls go first; the playback graph outlives them.
+  window.reset();
+  Form1 = nullptr;
+  return result;
+}
+
+}  // namespace
+
+int RunEfir(int argc, char** argv) {
+  // The framework's own COM initialisation, undone only at the very end.
+  CoInitialize(nullptr);
+  int result = 0;
+  {
+    const QApplication application(argc, argv);
+    // libmpv parses numbers with the C locale's decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    result = RunWindow();
+    ReleasePlaybackGraph();
+  }
+  CoUninitialize();
+  return result;
+}
