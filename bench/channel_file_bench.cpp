@@ -19,6 +19,7 @@
 #include "channels/ChannelFile.h"
 #include "channels/ChannelFileLocation.h"
 #include "platform/listcontrol/ValueListEditor.h"
+#include "support/ChannelFileText.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ namespace {
 class ChannelFolder {
  public:
   explicit ChannelFolder(int channels) {
-    QByteArray file = "[RowCount]\nCount=" + QByteArray::number(channels + 1) + "\n[Channel]\n";
-    for (int i = 1; i <= channels; ++i) {
-      const QByteArray number = QByteArray::number(i);
-      file += "Name" + number + "=Канал номер " + number + "\nUrl" + number +
-              "=mms://streams.example.com/live/" + number + "\n";
-    }
+    const QByteArray file = ChannelFileText(channels, SampleChannel);
     QFile config(folder_.filePath(QStringLiteral("config.ini")));
     if (!config.open(QIODevice::WriteOnly) || config.write(file) != file.size()) std::abort();
     SetChannelFileFolderForTesting(folder_.path());

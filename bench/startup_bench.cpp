@@ -21,6 +21,7 @@
 #include "app/RunEfir.h"
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
+#include "support/ChannelFileText.h"
 
 namespace {
 
@@ -61,16 +62,6 @@ void WatchForFirstPaint() {
 }
 Q_COREAPP_STARTUP_FUNCTION(WatchForFirstPaint)
 
-QByteArray ChannelsFile(int channels) {
-  QByteArray file = "[RowCount]\nCount=" + QByteArray::number(channels + 1) + "\n[Channel]\n";
-  for (int i = 1; i <= channels; ++i) {
-    const QByteArray number = QByteArray::number(i);
-    file += "Name" + number + "=Канал номер " + number + "\nUrl" + number +
-            "=mms://streams.example.com/live/" + number + "\n";
-  }
-  return file;
-}
-
 void Startup(benchmark::State& state, const QByteArray& config) {
   const QTemporaryDir folder;
   if (!config.isEmpty()) {
@@ -94,7 +85,7 @@ void Startup(benchmark::State& state, const QByteArray& config) {
 
 void BM_StartupWithoutFile(benchmark::State& state) { Startup(state, {}); }
 void BM_StartupWith100000Channels(benchmark::State& state) {
-  Startup(state, ChannelsFile(100'000));
+  Startup(state, ChannelFileText(100'000, SampleChannel));
 }
 void BM_StartupWithHugeCountAndStrayKey(benchmark::State& state) {
   Startup(state, "[RowCount]\nCount=2147483647\n[Channel]\nName1=A\nUrl1=u\nName999999999=x\n");

@@ -13,3 +13,7 @@ QByteArray ChannelFileText(int channels,
   }
   return file;
 }
+
+NumberedChannel SampleChannel(const QByteArray& number) {
+  return {"Канал номер " + number, "mms://streams.example.com/live/" + number};
+}

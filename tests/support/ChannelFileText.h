@@ -17,3 +17,6 @@ struct NumberedChannel {
 QByteArray ChannelFileText(int channels,
                            const std::function<NumberedChannel(const QByteArray& number)>& channel,
                            PairOrder order = PairOrder::NameFirst);
+
+// A channel as a long list of a user's might hold it: a Cyrillic name and an mms:// address.
+NumberedChannel SampleChannel(const QByteArray& number);
