@@ -49,6 +49,7 @@ class Player : public QObject {
  private:
   Player(mpv_handle* handle, bool fastStart);
   void DrainEvents();
+  void NoteVideoOutput();
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
