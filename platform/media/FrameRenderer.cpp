@@ -41,25 +41,8 @@ void FrameRenderer::SetTargetSize(QSize size) {
   }
 }
 
-void FrameRenderer::ForgetPicture() {
-  hasPicture_ = false;
-  streamVideoStarted_ = false;
-}
-
-void FrameRenderer::StreamVideoStarted() {
-  if (streamVideoStarted_) return;
-  streamVideoStarted_ = true;
-  // Its first frame may have been handed over before the news of the start reached us.
-  DrawNextFrame();
-}
-
 void FrameRenderer::Update() {
   if (!context_ || !(mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME)) return;
-  DrawNextFrame();
-}
-
-void FrameRenderer::DrawNextFrame() {
-  if (!context_) return;
   mpv_render_frame_info next{};
   mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &next};
   mpv_render_context_get_info(context_, query);
@@ -67,7 +50,9 @@ void FrameRenderer::DrawNextFrame() {
   if (!(next.flags & MPV_RENDER_FRAME_INFO_PRESENT)) return;
   // Drawn even when it does not count, since the engine waits for its frames to be taken.
   RenderTo(targetSize_, context_);
-  if (!streamVideoStarted_) return;
+  // Until the stream's first decoded frame, the engine only redraws what the stream before
+  // left, or a blank while it resets the output.
+  if (!hasPicture_ && (next.flags & MPV_RENDER_FRAME_INFO_REDRAW)) return;
   hasPicture_ = true;
   emit pictureChanged();
 }

@@ -24,11 +24,8 @@ class FrameRenderer : public QObject {
   // the screen.
   virtual QWidget* CreateView(QWidget* parent, std::function<void()> shown) = 0;
 
-  // A new stream starts: there is no picture until its video has started and its first frame
-  // arrives. Until then the engine may hand over blank frames, which are drawn but do not count.
-  void ForgetPicture();
-  // The stream's video output is set up: its decoded frames are pictures from now on.
-  void StreamVideoStarted();
+  // A new stream starts: there is no picture until its first decoded frame arrives.
+  void ForgetPicture() { hasPicture_ = false; }
   bool HasPicture() const { return hasPicture_; }
 
   // The size of the pictures in device pixels; the current one is drawn again at that size.
@@ -47,10 +44,8 @@ class FrameRenderer : public QObject {
 
  private:
   void Update();
-  void DrawNextFrame();
 
   mpv_render_context* context_ = nullptr;
   QSize targetSize_{320, 240};
   bool hasPicture_ = false;
-  bool streamVideoStarted_ = false;
 };

@@ -119,10 +119,6 @@ void Player::DrainEvents() {
       case MPV_EVENT_FILE_LOADED:
         if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
         break;
-      case MPV_EVENT_VIDEO_RECONFIG:
-      case MPV_EVENT_PLAYBACK_RESTART:
-        if (!awaitingStart_) NoteVideoOutput();
-        break;
       case MPV_EVENT_END_FILE:
         // The end of an earlier stream comes before the start of the one being opened.
         if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Failed;
@@ -131,11 +127,4 @@ void Player::DrainEvents() {
         break;
     }
   }
-}
-
-void Player::NoteVideoOutput() {
-  // Before its first decoded frame the output of the earlier stream is only being reset.
-  int configured = 0;
-  mpv_get_property(handle_, "vo-configured", MPV_FORMAT_FLAG, &configured);
-  if (configured && renderer_) renderer_->StreamVideoStarted();
 }

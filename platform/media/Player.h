@@ -49,7 +49,6 @@ class Player : public QObject {
  private:
   Player(mpv_handle* handle, bool fastStart);
   void DrainEvents();
-  void NoteVideoOutput();
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
