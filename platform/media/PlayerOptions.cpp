@@ -40,6 +40,9 @@ constexpr std::array fastStart{
     PlayerOption{"demuxer-lavf-analyzeduration", "0.1"},
     PlayerOption{"cache-pause", "no"},
     PlayerOption{"video-latency-hacks", "yes"},
+    // Frame threads hold back as many frames as there are threads (up to 0.6 s of a live
+    // stream) before the first comes out; slice threads hold back none.
+    PlayerOption{"vd-lavc-o", "thread_type=slice"},
 };
 
 }  // namespace
