@@ -2,9 +2,8 @@
 
 #include <mpv/render.h>
 
-#include <QMetaObject>
-
 #include "platform/media/GlFrameRenderer.h"
+#include "platform/media/GuiThreadCallback.h"
 #include "platform/media/SoftwareFrameRenderer.h"
 
 std::unique_ptr<FrameRenderer> FrameRenderer::Create(mpv_handle* player) {
@@ -16,15 +15,8 @@ FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::Attach(mpv_render_context* context) {
   context_ = context;
-  // Called on the engine's threads: the drawing itself happens on the GUI thread.
   mpv_render_context_set_update_callback(
-      context_,
-      [](void* self) {
-        auto* renderer = static_cast<FrameRenderer*>(self);
-        QMetaObject::invokeMethod(
-            renderer, [renderer] { renderer->Update(); }, Qt::QueuedConnection);
-      },
-      this);
+      context_, CallOnGuiThread<FrameRenderer, &FrameRenderer::Update>, this);
 }
 
 void FrameRenderer::Detach() {

@@ -2,11 +2,11 @@
 
 #include <mpv/client.h>
 
-#include <QMetaObject>
 #include <clocale>
 #include <thread>
 #include <vector>
 
+#include "platform/media/GuiThreadCallback.h"
 #include "platform/media/PlayerOptions.h"
 
 namespace {
@@ -34,14 +34,7 @@ std::unique_ptr<Player> Player::Create(bool fastStart) {
 
 Player::Player(mpv_handle* handle, bool fastStart)
     : handle_(handle), fastStart_(fastStart), renderer_(FrameRenderer::Create(handle)) {
-  mpv_set_wakeup_callback(
-      handle_,
-      [](void* self) {
-        auto* player = static_cast<Player*>(self);
-        QMetaObject::invokeMethod(
-            player, [player] { player->DrainEvents(); }, Qt::QueuedConnection);
-      },
-      this);
+  mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
 Player::~Player() {
