@@ -2,6 +2,7 @@
 
 #include <mpv/render.h>
 
+#include "platform/media/FrameView.h"
 #include "platform/media/GlFrameRenderer.h"
 #include "platform/media/GuiThreadCallback.h"
 #include "platform/media/SoftwareFrameRenderer.h"
@@ -12,6 +13,10 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(mpv_handle* player) {
 }
 
 FrameRenderer::~FrameRenderer() = default;
+
+QWidget* FrameRenderer::CreateView(QWidget* parent, std::function<void()> shown) {
+  return new FrameView(this, std::move(shown), parent);
+}
 
 void FrameRenderer::Attach(mpv_render_context* context) {
   context_ = context;
@@ -28,7 +33,7 @@ void FrameRenderer::SetTargetSize(QSize size) {
   if (size.isEmpty() || size == targetSize_) return;
   targetSize_ = size;
   if (hasPicture_ && context_) {
-    RenderTo(targetSize_, context_);
+    Render();
     emit pictureChanged();
   }
 }
@@ -41,10 +46,15 @@ void FrameRenderer::Update() {
   // Without a frame the engine would only clear the target: the view keeps what it has.
   if (!(next.flags & MPV_RENDER_FRAME_INFO_PRESENT)) return;
   // Drawn even when it does not count, since the engine waits for its frames to be taken.
-  RenderTo(targetSize_, context_);
+  Render();
   // Until the stream's first decoded frame, the engine only redraws what the stream before
   // left, or a blank while it resets the output.
   if (!hasPicture_ && (next.flags & MPV_RENDER_FRAME_INFO_REDRAW)) return;
   hasPicture_ = true;
   emit pictureChanged();
+}
+
+void FrameRenderer::Render() {
+  if (picture_.size() != targetSize_) picture_ = QImage(targetSize_, kPictureFormat);
+  RenderTo(picture_, context_);
 }

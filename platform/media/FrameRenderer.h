@@ -1,8 +1,9 @@
 #pragma once
 
-// Draws a player's pictures for its video window through the player engine's render API. Each
-// renderer brings the view that shows what it drew.
+// Draws a player's pictures through the player engine's render API into an image in memory,
+// which the views of the video window paint.
 
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <functional>
@@ -22,11 +23,12 @@ class FrameRenderer : public QObject {
 
   // A view of the pictures as a child of `parent`; `shown` runs each time it has put one on
   // the screen.
-  virtual QWidget* CreateView(QWidget* parent, std::function<void()> shown) = 0;
+  QWidget* CreateView(QWidget* parent, std::function<void()> shown);
 
   // A new stream starts: there is no picture until its first decoded frame arrives.
   void ForgetPicture() { hasPicture_ = false; }
   bool HasPicture() const { return hasPicture_; }
+  const QImage& Picture() const { return picture_; }
 
   // The size of the pictures in device pixels; the current one is drawn again at that size.
   void SetTargetSize(QSize size);
@@ -35,17 +37,23 @@ class FrameRenderer : public QObject {
   void pictureChanged();
 
  protected:
+  // Each pixel holds the bytes red, green, blue, unused: both renderers can give that.
+  static constexpr QImage::Format kPictureFormat = QImage::Format_RGBX8888;
+
   FrameRenderer() = default;
   // Takes the render context and hears from it when there is something to draw.
   void Attach(mpv_render_context* context);
   // Frees the render context; subclasses call it while their drawing resources are usable.
   void Detach();
-  virtual void RenderTo(QSize size, mpv_render_context* context) = 0;
+  // Draws the engine's current frame into `picture`, upright, at the picture's size.
+  virtual void RenderTo(QImage& picture, mpv_render_context* context) = 0;
 
  private:
   void Update();
+  void Render();
 
   mpv_render_context* context_ = nullptr;
   QSize targetSize_{320, 240};
+  QImage picture_;
   bool hasPicture_ = false;
 };

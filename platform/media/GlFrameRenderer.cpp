@@ -2,19 +2,9 @@
 
 #include <mpv/render_gl.h>
 
-#include <QCoreApplication>
 #include <QOpenGLFunctions>
 
-#include "platform/media/GlFrameView.h"
-
 namespace {
-
-// Widgets' contexts share with each other and with ours only when asked before the
-// application object exists; a view then also keeps its context when it changes windows.
-const bool sharedContexts = [] {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  return true;
-}();
 
 void* ProcAddress(void* context, const char* name) {
   return reinterpret_cast<void*>(static_cast<QOpenGLContext*>(context)->getProcAddress(name));
@@ -23,11 +13,7 @@ void* ProcAddress(void* context, const char* name) {
 }  // namespace
 
 std::unique_ptr<GlFrameRenderer> GlFrameRenderer::Create(mpv_handle* player) {
-  QOpenGLContext* share = QOpenGLContext::globalShareContext();
-  if (!sharedContexts || !share) return nullptr;
   std::unique_ptr<GlFrameRenderer> renderer(new GlFrameRenderer);
-  renderer->context_.setShareContext(share);
-  renderer->context_.setFormat(share->format());
   if (!renderer->context_.create()) return nullptr;
   renderer->surface_.setFormat(renderer->context_.format());
   renderer->surface_.create();
@@ -54,16 +40,14 @@ GlFrameRenderer::~GlFrameRenderer() {
   context_.doneCurrent();
 }
 
-QWidget* GlFrameRenderer::CreateView(QWidget* parent, std::function<void()> shown) {
-  return new GlFrameView(this, std::move(shown), parent);
-}
-
-void GlFrameRenderer::RenderTo(QSize size, mpv_render_context* context) {
+void GlFrameRenderer::RenderTo(QImage& picture, mpv_render_context* context) {
   if (!context_.makeCurrent(&surface_)) return;
+  const QSize size = picture.size();
   if (!target_ || target_->size() != size) {
     target_ = std::make_unique<QOpenGLFramebufferObject>(size);
   }
   mpv_opengl_fbo fbo{static_cast<int>(target_->handle()), size.width(), size.height(), 0};
+  // Unflipped, the picture's top row is the framebuffer's first, which is read back first.
   int flipY = 0;
   int blockForTargetTime = 0;
   mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
@@ -71,7 +55,10 @@ void GlFrameRenderer::RenderTo(QSize size, mpv_render_context* context) {
                                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
   mpv_render_context_render(context, params);
-  // The views draw the texture from their own contexts.
-  context_.functions()->glFinish();
+  // The engine does not leave our framebuffer bound after drawing.
+  target_->bind();
+  static_assert(kPictureFormat == QImage::Format_RGBX8888);
+  context_.functions()->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                                     picture.bits());
   context_.doneCurrent();
 }

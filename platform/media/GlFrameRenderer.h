@@ -6,21 +6,19 @@
 
 #include "platform/media/FrameRenderer.h"
 
-// Draws into a texture of a context of its own that shares with every widget's context, so
-// that the engine's renderer lives as long as the player, whatever becomes of the views.
+// Draws with OpenGL in a context of its own and reads each picture back into memory. The
+// widgets stay raster-painted: a context shared with the windows' would have to be made when
+// the program starts, and starting the OpenGL driver then would hold back the first paint.
 class GlFrameRenderer : public FrameRenderer {
   Q_OBJECT
 
  public:
-  // Null when OpenGL or a shared context cannot be had.
+  // Null when OpenGL cannot be had.
   static std::unique_ptr<GlFrameRenderer> Create(mpv_handle* player);
   ~GlFrameRenderer() override;
 
-  QWidget* CreateView(QWidget* parent, std::function<void()> shown) override;
-  GLuint Texture() const { return target_ ? target_->texture() : 0; }
-
  protected:
-  void RenderTo(QSize size, mpv_render_context* context) override;
+  void RenderTo(QImage& picture, mpv_render_context* context) override;
 
  private:
   GlFrameRenderer() = default;

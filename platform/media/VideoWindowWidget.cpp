@@ -64,7 +64,6 @@ void VideoWindowWidget::Retire() {
   hide();
   setParent(nullptr);
   drain_ = nullptr;
-  firstPictureComposed_ = false;
   firstPictureReported_ = false;
 }
 
@@ -77,13 +76,6 @@ void VideoWindowWidget::ShowWhenPicture() {
 
 void VideoWindowWidget::PictureShown() {
   if (firstPictureReported_) return;
-  // After the view has moved between windows, its first frame can reach the screen stale: the
-  // picture is there with the next one.
-  if (!firstPictureComposed_) {
-    firstPictureComposed_ = true;
-    view_->update();
-    return;
-  }
   firstPictureReported_ = true;
   NotifyFirstPicture();
 }

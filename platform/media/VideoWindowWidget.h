@@ -32,6 +32,5 @@ class VideoWindowWidget : public QWidget {
   QPointer<FrameRenderer> renderer_;
   QWidget* view_ = nullptr;
   QPointer<QWidget> drain_;
-  bool firstPictureComposed_ = false;
   bool firstPictureReported_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QOpenGLWidget>
 #include <QTest>
 #include <QWidget>
 #include <functional>
@@ -94,7 +93,6 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   QWidget* video = owner_->findChild<QWidget*>();
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(video->geometry(), owner_->rect());
-  EXPECT_NE(video->findChild<QOpenGLWidget*>(), nullptr) << "drawn with OpenGL";
   const QImage shown = owner_->grab().toImage();
   EXPECT_TRUE(picturecheck::ShowsTestPattern(shown));
   // The pattern's clock sits in a dark box at the top left, above its red band: upright.
