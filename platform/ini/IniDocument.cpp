@@ -1,8 +1,8 @@
 #include "IniDocument.h"
 
 #include <QSet>
+#include <functional>
 
-#include "IniLine.h"
 #include "IniText.h"
 
 namespace {
@@ -23,71 +23,136 @@ void ForEachLine(QStringView text, Visit visit) {
 
 QString Viewing(QStringView line) { return QString::fromRawData(line.data(), line.size()); }
 
+// A section that drops less than this keeps its buffer whatever the share.
+constexpr qsizetype kCompactableUnits = 4096;
+
 }  // namespace
 
 IniDocument::IniDocument(QString text) : text_(std::move(text)) {
   ForEachLine(text_, [this](QStringView line) {
     const IniLine parsed = ParseIniLine(line);
     if (parsed.kind == IniLine::Kind::Section)
-      AppendSection(Viewing(line));
+      AppendParsedSection(Viewing(line), parsed.name);
     else
-      AppendLine(sections_.back(), Viewing(line), parsed);
+      AppendLine(sections_.back(), line, parsed);
   });
 }
 
-IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
+IniKeyIndex& IniDocument::KeysOf(const Section& section) {
   if (section.keys) return *section.keys;
-  KeyIndex& keys = section.keys.emplace();
-  keys.reserve(static_cast<qsizetype>(section.lines.size()));
+  IniKeyIndex& keys = section.keys.emplace();
+  keys.Reserve(static_cast<qsizetype>(section.lines.size()));
   section.uniqueKeys = true;
+  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
   for (qsizetype index = 0; index < static_cast<qsizetype>(section.lines.size()); ++index) {
     const IniLine parsed = ParseIniLine(section.lines[index]);
     if (parsed.kind != IniLine::Kind::Key) continue;
     // A key seen before keeps its first line.
-    const qsizetype before = keys.size();
-    qsizetype& line = keys[IniName(parsed.name)];
-    if (keys.size() == before)
-      section.uniqueKeys = false;
-    else
-      line = index;
+    if (keys.FindOrInsert(IniName(parsed.name), index, nameOf) != index) section.uniqueKeys = false;
   }
   return keys;
 }
 
-std::optional<qsizetype> IniDocument::LineOf(const Section& section, QStringView key) const {
-  const KeyIndex& keys = KeysOf(section);
+std::optional<IniDocument::KeyLine> IniDocument::LineOf(const Section& section,
+                                                        QStringView key) const {
+  const IniKeyIndex& keys = KeysOf(section);
   if (section.uniqueKeys && nextKeyLine_ < static_cast<qsizetype>(section.lines.size())) {
     const IniLine guessed = ParseIniLine(section.lines[nextKeyLine_]);
     if (guessed.kind == IniLine::Kind::Key && IniName::SameFolded(guessed.name, key))
-      return nextKeyLine_++;
+      return KeyLine{nextKeyLine_++, guessed};
   }
-  const auto found = keys.constFind(IniName(key));
-  if (found == keys.cend()) return std::nullopt;
-  nextKeyLine_ = *found + 1;
-  return *found;
+  const qsizetype found = keys.Find(
+      IniName(key), [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; });
+  if (found == IniKeyIndex::kNone) return std::nullopt;
+  nextKeyLine_ = found + 1;
+  return KeyLine{found, ParseIniLine(section.lines[found])};
 }
 
-void IniDocument::AppendLine(Section& section, QString line, const IniLine& parsed) {
+void IniDocument::AppendLine(Section& section, QStringView line, const IniLine& parsed) {
   if (parsed.kind != IniLine::Kind::Key) {
-    section.trailer.push_back(std::move(line));
+    section.trailer.push_back(line);
     return;
   }
-  for (QString& kept : section.trailer) section.lines.push_back(std::move(kept));
+  section.lines.insert(section.lines.end(), section.trailer.begin(), section.trailer.end());
   section.trailer.clear();
-  section.lines.push_back(std::move(line));
+  section.lines.push_back(line);
 }
 
-void IniDocument::AppendNewKey(Section& section, QString line) {
-  section.lines.push_back(std::move(line));
-  if (section.keys)
-    section.keys->insert(IniName(ParseIniLine(section.lines.back()).name),
-                         static_cast<qsizetype>(section.lines.size()) - 1);
+void IniDocument::PutKey(Section& section, const QString& key, const QString& value) {
+  IniKeyIndex& keys = KeysOf(section);
+  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
+  const auto appended = static_cast<qsizetype>(section.lines.size());
+  if (IsPlainIniKey(key)) {
+    // The new line goes in first, so that the index takes its name from it; a key the section
+    // has already gets the value in its own line instead.
+    const QStringView line = FormatIniKeyLine(key, value, section.made);
+    section.lines.push_back(line);
+    const qsizetype existing = keys.FindOrInsert(IniName(line.first(key.size())), appended, nameOf);
+    if (existing == appended) return;
+    section.lines.pop_back();
+    ReplaceValue(section, existing, value, line);
+    return;
+  }
+  // Blanks or an "=" in the key: the new line's name is not the key looked up.
+  const qsizetype existing = keys.Find(IniName(key), nameOf);
+  if (existing != IniKeyIndex::kNone) {
+    ReplaceValue(section, existing, value, {});
+    return;
+  }
+  section.lines.push_back(FormatIniKeyLine(key, value, section.made));
+  const IniLine parsed = ParseIniLine(section.lines.back());
+  if (parsed.kind == IniLine::Kind::Key) keys.FindOrInsert(IniName(parsed.name), appended, nameOf);
 }
 
-IniDocument::Section& IniDocument::AppendSection(QString header) {
+void IniDocument::ReplaceValue(Section& section, qsizetype index, const QString& value,
+                               QStringView made) {
+  QStringView& line = section.lines[static_cast<std::size_t>(index)];
+  // The line keeps the key as the file spells it.
+  const QStringView name = ParseIniLine(line).name;
+  if (!ViewsFileText(line)) section.dropped += line.size();
+  if (made.startsWith(name) && made.size() > name.size() && made[name.size()] == u'=') {
+    line = made;
+  } else {
+    section.dropped += made.size();
+    line = FormatIniKeyLine(name, value, section.made);
+  }
+  CompactMade(section);
+}
+
+void IniDocument::CompactMade(Section& section) const {
+  if (section.dropped < kCompactableUnits || section.dropped * 2 < section.made.Size()) return;
+  IniLineBuffer kept(section.made.Size() - section.dropped);
+  for (std::vector<QStringView>* lines : {&section.lines, &section.trailer})
+    for (QStringView& line : *lines)
+      if (!ViewsFileText(line)) line = kept.Keep(line);
+  section.made = std::move(kept);
+  section.dropped = 0;
+}
+
+bool IniDocument::ViewsFileText(QStringView line) const {
+  const std::less<const QChar*> before;
+  return !before(line.data(), text_.constData()) &&
+         before(line.data(), text_.constData() + text_.size());
+}
+
+IniDocument::Section& IniDocument::AppendSection(const QString& name) {
+  QString header = FormatIniSectionLine(name);
+  const QStringView parsedName = ParseIniLine(header).name;
+  Section& section = AppendParsedSection(std::move(header), parsedName);
+  if (IniName::SameFolded(parsedName, erasedName_)) {
+    section.lines.reserve(static_cast<std::size_t>(erasedLines_));
+    section.made = IniLineBuffer(erasedUnits_);
+    KeysOf(section).Reserve(erasedLines_);
+  }
+  return section;
+}
+
+IniDocument::Section& IniDocument::AppendParsedSection(QString header, QStringView name) {
   lastSections_ = nullptr;
-  Section& section = sections_.emplace_back(Section{std::move(header), {}, {}, {}});
-  sectionsByName_[IniName(ParseIniLine(section.header).name)].push_back(std::prev(sections_.end()));
+  // The name views the header's text, which moving the string keeps where it is.
+  Section& section = sections_.emplace_back();
+  section.header = std::move(header);
+  sectionsByName_[IniName(name)].push_back(std::prev(sections_.end()));
   return section;
 }
 
@@ -105,14 +170,14 @@ QByteArray IniDocument::Encoded() const {
   qsizetype units = 0;
   for (const Section& section : sections_) {
     units += section.header.isEmpty() ? 0 : section.header.size() + 1;
-    for (const QString& line : section.lines) units += line.size() + 1;
-    for (const QString& line : section.trailer) units += line.size() + 1;
+    for (const QStringView line : section.lines) units += line.size() + 1;
+    for (const QStringView line : section.trailer) units += line.size() + 1;
   }
   IniTextEncoder encoder(units);
   for (const Section& section : sections_) {
     if (!section.header.isEmpty()) encoder.AppendLine(section.header);
-    for (const QString& line : section.lines) encoder.AppendLine(line);
-    for (const QString& line : section.trailer) encoder.AppendLine(line);
+    for (const QStringView line : section.lines) encoder.AppendLine(line);
+    for (const QStringView line : section.trailer) encoder.AppendLine(line);
   }
   return encoder.Finish();
 }
@@ -121,8 +186,8 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
   const auto* sections = SectionsNamed(section);
   if (!sections) return std::nullopt;
   for (const SectionList::iterator& found : *sections) {
-    const std::optional<qsizetype> line = LineOf(*found, key);
-    if (line) return ParseIniLine(found->lines[*line]).value.toString();
+    const std::optional<KeyLine> line = LineOf(*found, key);
+    if (line) return line->parsed.value.toString();
   }
   return std::nullopt;
 }
@@ -135,14 +200,15 @@ QStringList IniDocument::Keys(const QString& section) const {
   const bool namesakes = sections->size() > 1;
   QSet<IniName> listed;
   for (const SectionList::iterator& found : *sections) {
-    const KeyIndex& index = KeysOf(*found);
-    keys.reserve(keys.size() + index.size());
+    const IniKeyIndex& index = KeysOf(*found);
+    const auto nameOf = [&](qsizetype line) { return ParseIniLine(found->lines[line]).name; };
+    keys.reserve(keys.size() + index.Size());
     for (qsizetype line = 0; line < static_cast<qsizetype>(found->lines.size()); ++line) {
       const IniLine parsed = ParseIniLine(found->lines[line]);
       if (parsed.kind != IniLine::Kind::Key) continue;
       if (!found->uniqueKeys || namesakes) {
         const IniName name(parsed.name);
-        if (!found->uniqueKeys && index.value(name) != line) continue;
+        if (!found->uniqueKeys && index.Find(name, nameOf) != line) continue;
         if (namesakes && listed.contains(name)) continue;
         if (namesakes) listed.insert(name);
       }
@@ -152,25 +218,32 @@ QStringList IniDocument::Keys(const QString& section) const {
   return keys;
 }
 
+void IniDocument::ForEachKey(
+    const QString& section,
+    const std::function<void(QStringView key, QStringView value)>& visit) const {
+  const auto* sections = SectionsNamed(section);
+  if (!sections) return;
+  for (const SectionList::iterator& found : *sections) {
+    for (const QStringView line : found->lines) {
+      const IniLine parsed = ParseIniLine(line);
+      if (parsed.kind == IniLine::Kind::Key) visit(parsed.name, parsed.value);
+    }
+  }
+}
+
 void IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
   const auto* sections = SectionsNamed(section);
-  if (sections) {
-    for (const SectionList::iterator& found : *sections) {
-      KeyIndex& keys = KeysOf(*found);
-      const auto line = keys.find(IniName(key));
-      if (line == keys.end()) continue;
-      const qsizetype index = *line;
-      QString& text = found->lines[index];
-      QString replaced = FormatIniKeyLine(ParseIniLine(text).name, value);
-      // The name in the index views the old line, so it goes before the line does.
-      keys.erase(line);
-      text = std::move(replaced);
-      keys.insert(IniName(ParseIniLine(text).name), index);
+  Section& first = sections ? *sections->front() : AppendSection(section);
+  // A key that only a later section of the name has gets its value there.
+  if (sections && sections->size() > 1 && !LineOf(first, key)) {
+    for (auto later = std::next(sections->begin()); later != sections->end(); ++later) {
+      const std::optional<KeyLine> line = LineOf(**later, key);
+      if (!line) continue;
+      ReplaceValue(**later, line->index, value, {});
       return;
     }
   }
-  Section& target = sections ? *sections->front() : AppendSection(FormatIniSectionLine(section));
-  AppendNewKey(target, FormatIniKeyLine(key, value));
+  PutKey(first, key, value);
 }
 
 void IniDocument::EraseSection(const QString& section) {
@@ -180,5 +253,12 @@ void IniDocument::EraseSection(const QString& section) {
   const std::vector<SectionList::iterator> erased = std::move(found.value());
   // The name in the index views a header, so it goes before the sections do.
   sectionsByName_.erase(found);
-  for (const SectionList::iterator& gone : erased) sections_.erase(gone);
+  erasedName_ = section;
+  erasedLines_ = 0;
+  erasedUnits_ = 0;
+  for (const SectionList::iterator& gone : erased) {
+    erasedLines_ += static_cast<qsizetype>(gone->lines.size());
+    for (const QStringView line : gone->lines) erasedUnits_ += line.size();
+    sections_.erase(gone);
+  }
 }

@@ -4,13 +4,16 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <list>
 #include <optional>
 #include <vector>
 
+#include "IniKeyIndex.h"
+#include "IniLine.h"
+#include "IniLineBuffer.h"
 #include "IniName.h"
-
-struct IniLine;
 
 // The lines of an INI file with case-insensitive lookups of sections and keys. Every line
 // is kept as found, so writing the document back changes only the lines that were set.
@@ -31,6 +34,10 @@ class IniDocument {
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
   QStringList Keys(const QString& section) const;
+  // Every key line of the sections of the name in file order, with its value: a key that
+  // stands twice is visited twice, though reads give only the first.
+  void ForEachKey(const QString& section,
+                  const std::function<void(QStringView key, QStringView value)>& visit) const;
 
   // An existing key gets its new value in place; a new key goes after the last key of its
   // section, a new section at the end of the document.
@@ -42,25 +49,39 @@ class IniDocument {
     // Empty for the lines before the first section header.
     QString header;
     // The lines up to the last key, then the comments and blank lines after it, so that
-    // a new key goes before a blank line that separates the next section.
-    std::vector<QString> lines;
-    std::vector<QString> trailer;
+    // a new key goes before a blank line that separates the next section. They view the
+    // file's text or, once set, `made`.
+    std::vector<QStringView> lines;
+    std::vector<QStringView> trailer;
+    IniLineBuffer made;
+    // The units of `made` that no line views any more.
+    qsizetype dropped = 0;
     // Each key's first line in `lines`, made on the first lookup, so that a section that
-    // is only erased or written whole costs no index; the names view the lines.
-    mutable std::optional<QHash<IniName, qsizetype>> keys;
+    // is only erased, walked or written whole costs no index.
+    mutable std::optional<IniKeyIndex> keys;
     // Known with the index: no key has a second line, so any line of a key is its first.
     mutable bool uniqueKeys = false;
   };
   using SectionList = std::list<Section>;
-  using KeyIndex = QHash<IniName, qsizetype>;
+  struct KeyLine {
+    qsizetype index;
+    IniLine parsed;
+  };
 
-  static KeyIndex& KeysOf(const Section& section);
+  static IniKeyIndex& KeysOf(const Section& section);
   // The first line of the key in the section.
-  std::optional<qsizetype> LineOf(const Section& section, QStringView key) const;
-  static void AppendLine(Section& section, QString line, const IniLine& parsed);
-  // A key the section does not have yet.
-  static void AppendNewKey(Section& section, QString line);
-  Section& AppendSection(QString header);
+  std::optional<KeyLine> LineOf(const Section& section, QStringView key) const;
+  static void AppendLine(Section& section, QStringView line, const IniLine& parsed);
+  // Gives the key its value in place, or appends it when the section does not have it yet.
+  void PutKey(Section& section, const QString& key, const QString& value);
+  // The key's line at `index` gets the value; `made` is a line already made for it with the
+  // key as the caller spelt it, or empty.
+  void ReplaceValue(Section& section, qsizetype index, const QString& value, QStringView made);
+  // Copies the lines the section made into a buffer of their own once most of it is dropped.
+  void CompactMade(Section& section) const;
+  bool ViewsFileText(QStringView line) const;
+  Section& AppendSection(const QString& name);
+  Section& AppendParsedSection(QString header, QStringView name);
   // The sections of a name in file order; null when there is none.
   const std::vector<SectionList::iterator>* SectionsNamed(const QString& name) const;
 
@@ -76,4 +97,9 @@ class IniDocument {
   // again and again; any change of the sections forgets them.
   mutable QString lastSectionName_;
   mutable const std::vector<SectionList::iterator>* lastSections_ = nullptr;
+  // The size of the section erased last, which is mostly written again at once with about
+  // as many keys, so that its lines and index need not grow step by step.
+  QString erasedName_;
+  qsizetype erasedLines_ = 0;
+  qsizetype erasedUnits_ = 0;
 };

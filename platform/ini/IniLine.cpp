@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "IniLineBuffer.h"
+
 namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -47,16 +49,21 @@ IniLine ParseIniLine(QStringView line) {
 
 QString FormatIniSectionLine(const QString& name) { return u'[' + name + u']'; }
 
-QString FormatIniKeyLine(QStringView key, QStringView value) {
+QStringView FormatIniKeyLine(QStringView key, QStringView value, IniLineBuffer& buffer) {
   const bool quoted = NeedsQuotes(value);
-  QString line;
-  line.reserve(key.size() + value.size() + 3);
-  line.append(key).append(u'=');
-  if (quoted) line.append(u'"');
-  line.append(value);
-  if (quoted) line.append(u'"');
+  const qsizetype size = key.size() + 1 + value.size() + (quoted ? 2 : 0);
+  QChar* const start = buffer.Allocate(size);
+  QChar* out = std::copy(key.begin(), key.end(), start);
+  *out++ = u'=';
+  if (quoted) *out++ = u'"';
   // A line break would end the line and turn the rest of the value into lines of their own.
-  if (value.contains(u'\r') || value.contains(u'\n'))
-    std::replace_if(line.begin() + key.size() + 1, line.end(), IsLineBreak, QChar(u' '));
-  return line;
+  out = std::replace_copy_if(value.begin(), value.end(), out, IsLineBreak, QChar(u' '));
+  if (quoted) *out = u'"';
+  return {start, size};
+}
+
+bool IsPlainIniKey(QStringView key) {
+  if (key.isEmpty() || IsBlank(key.front()) || IsBlank(key.back())) return false;
+  if (key.front() == u';' || key.front() == u'#' || key.front() == u'[') return false;
+  return !key.contains(u'=');
 }

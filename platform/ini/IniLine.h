@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+class IniLineBuffer;
+
 // How the store reads one line of an INI file and writes the lines it makes.
 struct IniLine {
   enum class Kind { Other, Section, Key };
@@ -18,5 +20,8 @@ struct IniLine {
 IniLine ParseIniLine(QStringView line);
 
 QString FormatIniSectionLine(const QString& name);
-// Writes the value so that ParseIniLine gives it back whole, on one line.
-QString FormatIniKeyLine(QStringView key, QStringView value);
+// Made in the buffer. Writes the value so that ParseIniLine gives it back whole, on one line.
+QStringView FormatIniKeyLine(QStringView key, QStringView value, IniLineBuffer& buffer);
+// Whether ParseIniLine gives the key back as the name of the line FormatIniKeyLine makes of it,
+// at its start.
+bool IsPlainIniKey(QStringView key);

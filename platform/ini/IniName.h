@@ -11,6 +11,7 @@ class IniName {
   explicit IniName(QStringView text);
 
   QStringView Text() const { return text_; }
+  std::size_t Hash() const { return hash_; }
   // Whether two texts are the same name, without hashing either.
   static bool SameFolded(QStringView left, QStringView right);
 
