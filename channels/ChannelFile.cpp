@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
@@ -23,28 +25,74 @@ const QString kUrlPrefix = QStringLiteral("Url");
 // However large a hand-edited count or key number, the load makes no more passes than this.
 constexpr int kMaxLoadedChannels = 1'000'000;
 
-// The channel number i of a key "Name<i>" or "Url<i>" as the load asks for it (decimal, no
-// leading zeros, letters in any case), or 0 for any other key; numbers above the cap give the cap.
-int ChannelNumberOf(const QString& key) {
-  QStringView digits;
-  if (key.startsWith(kNamePrefix, Qt::CaseInsensitive))
-    digits = QStringView(key).mid(kNamePrefix.size());
-  else if (key.startsWith(kUrlPrefix, Qt::CaseInsensitive))
-    digits = QStringView(key).mid(kUrlPrefix.size());
-  if (digits.isEmpty() || digits.front() == QLatin1Char('0')) return 0;
-  long long number = 0;
+// Where a key "Name<i>" or "Url<i>" puts its value, as the load asks for it (decimal, no
+// leading zeros, letters in any case): the cell's column and row i, where every number above
+// the cap gives the row after the cap.
+struct ChannelCell {
+  int column;
+  int row;
+};
+
+std::optional<int> RowNumberOf(QStringView digits) {
+  if (digits.isEmpty() || digits.front() == QLatin1Char('0')) return std::nullopt;
+  int number = 0;
   for (const QChar digit : digits) {
-    if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) return 0;
-    number = std::min<long long>(number * 10 + (digit.unicode() - '0'), kMaxLoadedChannels);
+    if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) return std::nullopt;
+    number = std::min(number * 10 + (digit.unicode() - '0'), kMaxLoadedChannels + 1);
   }
-  return static_cast<int>(number);
+  return number;
 }
 
-int HighestStoredChannel(const QStringList& keys) {
-  int highest = 0;
-  for (const QString& key : keys) highest = std::max(highest, ChannelNumberOf(key));
-  return highest;
+std::optional<ChannelCell> ChannelCellOf(QStringView key) {
+  const std::array<const QString*, 2> prefixes{&kNamePrefix, &kUrlPrefix};
+  for (int column = 0; column < 2; ++column) {
+    const QString& prefix = *prefixes[static_cast<std::size_t>(column)];
+    if (!key.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    const std::optional<int> row = RowNumberOf(key.mid(prefix.size()));
+    if (!row) return std::nullopt;
+    return ChannelCell{column, *row};
+  }
+  return std::nullopt;
 }
+
+// The channels the file stores, up to a row limit, read in one pass in file order: for a key
+// that stands twice, the first one, as a read of it gives.
+class StoredChannels {
+ public:
+  explicit StoredChannels(int rows) : rows_(rows) {}
+
+  void Take(QStringView key, QStringView value) {
+    const std::optional<ChannelCell> cell = ChannelCellOf(key);
+    if (!cell) return;
+    highest_ = std::max(highest_, std::min(cell->row, kMaxLoadedChannels));
+    if (cell->row > rows_) return;
+    if (cell->row > static_cast<int>(channels_.size())) channels_.resize(cell->row);
+    Channel& channel = channels_[cell->row - 1];
+    auto column = static_cast<std::size_t>(cell->column);
+    if (channel.found[column]) return;
+    channel.found[column] = true;
+    channel.cells[column] = value.toString();
+  }
+
+  // The highest number of a stored key, however many rows were kept.
+  int Highest() const { return highest_; }
+  // Empty for a row the file has no key of.
+  const QString& Cell(int column, int row) const {
+    static const QString kNone;
+    if (row > static_cast<int>(channels_.size())) return kNone;
+    return channels_[row - 1].cells[static_cast<std::size_t>(column)];
+  }
+
+ private:
+  struct Channel {
+    std::array<QString, 2> cells;
+    std::array<bool, 2> found{};
+  };
+
+  int rows_;
+  int highest_ = 0;
+  std::vector<Channel> channels_;
+};
 
 // The key of a row, its prefix followed by the row number, written into one buffer, so that a
 // long list costs no new key text per row.
@@ -70,16 +118,15 @@ class RowKey {
 void TForm1::LoadIniFiles() {
   ChannelFile = std::make_unique<TIniFile>(ChannelFilePath());
   const int count = ChannelFile->ReadInteger(kCountSection, kCountKey, 0);
+  // The keys are read in one pass instead of a lookup each, which for a long list would need
+  // an index of every key.
+  StoredChannels stored(std::clamp(count - 1, 0, kMaxLoadedChannels));
+  ChannelFile->ForEachKey(kChannelSection,
+                          [&](QStringView key, QStringView value) { stored.Take(key, value); });
   // A hand-edited count far beyond the stored keys must not stall the start.
-  const int stored = HighestStoredChannel(ChannelFile->ReadSection(kChannelSection));
-  const int passes = count <= 1 ? 0 : std::min(count - 1, stored);
-  RowKey nameKey(kNamePrefix);
-  RowKey urlKey(kUrlPrefix);
-  for (int i = 1; i <= passes; ++i) {
-    const QString name = ChannelFile->ReadString(kChannelSection, nameKey(i), QString());
-    const QString address = ChannelFile->ReadString(kChannelSection, urlKey(i), QString());
-    ValueListEditor1->InsertRow(name, address, true);
-  }
+  const int passes = count <= 1 ? 0 : std::min(count - 1, stored.Highest());
+  for (int i = 1; i <= passes; ++i)
+    ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
 }
 
 void TForm1::SaveIniFiles() {

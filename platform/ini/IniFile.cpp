@@ -22,6 +22,12 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
 
 QStringList TIniFile::ReadSection(const QString& section) const { return Document().Keys(section); }
 
+void TIniFile::ForEachKey(
+    const QString& section,
+    const std::function<void(QStringView key, QStringView value)>& visit) const {
+  Document().ForEachKey(section, visit);
+}
+
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
   WriteString(section, key, QString::number(value));
 }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <functional>
 #include <memory>
 
 class IniDocument;
@@ -27,6 +29,11 @@ class TIniFile {
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
   // The key names of a section, in file order; empty when it does not exist.
   QStringList ReadSection(const QString& section) const;
+  // Each key line of a section in file order with its value, in one pass that needs no index
+  // of the keys. A key that stands twice is visited twice; ReadString gives the first. The
+  // views last until the next write.
+  void ForEachKey(const QString& section,
+                  const std::function<void(QStringView key, QStringView value)>& visit) const;
 
   // Outside an update each write replaces the file at once. All writes throw
   // EIniFileException("Unable to write to <full path>") when the file cannot be replaced,
