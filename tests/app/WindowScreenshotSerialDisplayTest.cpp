@@ -40,6 +40,7 @@ TEST(WindowScreenshotTest, ShowsVideoAreaCaptionListTitlesAndButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QTest::qWait(200);  // let the X server draw everything
 
+  // The shot reads the screen, so this test runs alone: another test's window could cover it.
   const QImage shot = form.screen()->grabWindow(form.winId()).toImage();
   shot.save(QStringLiteral(EFIR_TEST_BINARY_DIR "/efir-window.png"));
 
