@@ -1,6 +1,8 @@
 #include "IniDocument.h"
 
 #include <QSet>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "IniText.h"
@@ -38,23 +40,52 @@ IniDocument::IniDocument(QString text) : text_(std::move(text)) {
   });
 }
 
-IniKeyIndex& IniDocument::KeysOf(const Section& section) {
-  if (section.keys) return *section.keys;
-  IniKeyIndex& keys = section.keys.emplace();
-  keys.Reserve(static_cast<qsizetype>(section.lines.size()));
-  section.uniqueKeys = true;
+IniKeyIndex& IniDocument::KeysOf(Section& section) const {
   const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
-  for (qsizetype index = 0; index < static_cast<qsizetype>(section.lines.size()); ++index) {
-    const IniLine parsed = ParseIniLine(section.lines[index]);
-    if (parsed.kind != IniLine::Kind::Key) continue;
+  if (!section.keys) {
+    std::vector<IniKeyIndex::Entry> entries;
+    const auto indexed = static_cast<qsizetype>(section.lines.size() - section.pending.size());
+    entries.reserve(static_cast<std::size_t>(indexed));
+    for (qsizetype index = 0; index < indexed; ++index) {
+      const IniLine parsed = ParseIniLine(section.lines[index]);
+      if (parsed.kind != IniLine::Kind::Key) continue;
+      entries.push_back({static_cast<std::uint32_t>(IniName(parsed.name).Hash()),
+                         static_cast<std::uint32_t>(index)});
+    }
+    section.uniqueKeys = true;
     // A key seen before keeps its first line.
-    if (keys.FindOrInsert(IniName(parsed.name), index, nameOf) != index) section.uniqueKeys = false;
+    section.keys.emplace().InsertAll(std::move(entries), nameOf,
+                                     [&](qsizetype, qsizetype) { section.uniqueKeys = false; });
   }
-  return keys;
+  if (!section.pending.empty()) Settle(section);
+  return *section.keys;
 }
 
-std::optional<IniDocument::KeyLine> IniDocument::LineOf(const Section& section,
-                                                        QStringView key) const {
+void IniDocument::Settle(Section& section) const {
+  std::vector<std::pair<qsizetype, qsizetype>> written;
+  section.keys->InsertAll(
+      std::exchange(section.pending, {}),
+      [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; },
+      [&](qsizetype first, qsizetype line) { written.emplace_back(line, first); });
+  if (written.empty()) return;
+  // In the order of the writes, so that the last one's value stays.
+  std::sort(written.begin(), written.end());
+  std::vector<bool> gone(section.lines.size());
+  for (const auto& [line, first] : written) {
+    const QStringView made = section.lines[static_cast<std::size_t>(line)];
+    ReplaceValue(section, first, ParseIniLine(made).value, made);
+    gone[static_cast<std::size_t>(line)] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t line = 0; line < section.lines.size(); ++line)
+    if (!gone[line]) section.lines[kept++] = section.lines[line];
+  section.lines.resize(kept);
+  // The lines after a removed one moved up: the index is made again.
+  section.keys.reset();
+  KeysOf(section);
+}
+
+std::optional<IniDocument::KeyLine> IniDocument::LineOf(Section& section, QStringView key) const {
   const IniKeyIndex& keys = KeysOf(section);
   if (section.uniqueKeys && nextKeyLine_ < static_cast<qsizetype>(section.lines.size())) {
     const IniLine guessed = ParseIniLine(section.lines[nextKeyLine_]);
@@ -79,21 +110,18 @@ void IniDocument::AppendLine(Section& section, QStringView line, const IniLine& 
 }
 
 void IniDocument::PutKey(Section& section, const QString& key, const QString& value) {
-  IniKeyIndex& keys = KeysOf(section);
-  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
   const auto appended = static_cast<qsizetype>(section.lines.size());
   if (IsPlainIniKey(key)) {
-    // The new line goes in first, so that the index takes its name from it; a key the section
-    // has already gets the value in its own line instead.
+    // Appended as a new key; the index takes its name from the line when it settles.
     const QStringView line = FormatIniKeyLine(key, value, section.made);
     section.lines.push_back(line);
-    const qsizetype existing = keys.FindOrInsert(IniName(line.first(key.size())), appended, nameOf);
-    if (existing == appended) return;
-    section.lines.pop_back();
-    ReplaceValue(section, existing, value, line);
+    section.pending.push_back({static_cast<std::uint32_t>(IniName(line.first(key.size())).Hash()),
+                               static_cast<std::uint32_t>(appended)});
     return;
   }
   // Blanks or an "=" in the key: the new line's name is not the key looked up.
+  IniKeyIndex& keys = KeysOf(section);
+  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
   const qsizetype existing = keys.Find(IniName(key), nameOf);
   if (existing != IniKeyIndex::kNone) {
     ReplaceValue(section, existing, value, {});
@@ -104,8 +132,8 @@ void IniDocument::PutKey(Section& section, const QString& key, const QString& va
   if (parsed.kind == IniLine::Kind::Key) keys.FindOrInsert(IniName(parsed.name), appended, nameOf);
 }
 
-void IniDocument::ReplaceValue(Section& section, qsizetype index, const QString& value,
-                               QStringView made) {
+void IniDocument::ReplaceValue(Section& section, qsizetype index, QStringView value,
+                               QStringView made) const {
   QStringView& line = section.lines[static_cast<std::size_t>(index)];
   // The line keeps the key as the file spells it.
   const QStringView name = ParseIniLine(line).name;
@@ -142,7 +170,7 @@ IniDocument::Section& IniDocument::AppendSection(const QString& name) {
   if (IniName::SameFolded(parsedName, erasedName_)) {
     section.lines.reserve(static_cast<std::size_t>(erasedLines_));
     section.made = IniLineBuffer(erasedUnits_);
-    KeysOf(section).Reserve(erasedLines_);
+    section.pending.reserve(static_cast<std::size_t>(erasedLines_));
   }
   return section;
 }
@@ -166,9 +194,10 @@ const std::vector<IniDocument::SectionList::iterator>* IniDocument::SectionsName
   return lastSections_;
 }
 
-QByteArray IniDocument::Encoded() const {
+QByteArray IniDocument::Encoded() {
   qsizetype units = 0;
-  for (const Section& section : sections_) {
+  for (Section& section : sections_) {
+    if (!section.pending.empty()) KeysOf(section);
     units += section.header.isEmpty() ? 0 : section.header.size() + 1;
     for (const QStringView line : section.lines) units += line.size() + 1;
     for (const QStringView line : section.trailer) units += line.size() + 1;
@@ -224,6 +253,7 @@ void IniDocument::ForEachKey(
   const auto* sections = SectionsNamed(section);
   if (!sections) return;
   for (const SectionList::iterator& found : *sections) {
+    if (!found->pending.empty()) KeysOf(*found);
     for (const QStringView line : found->lines) {
       const IniLine parsed = ParseIniLine(line);
       if (parsed.kind == IniLine::Kind::Key) visit(parsed.name, parsed.value);

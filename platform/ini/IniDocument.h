@@ -30,7 +30,7 @@ class IniDocument {
   IniDocument& operator=(const IniDocument&) = delete;
 
   // The file's bytes: LF line ends, a line end after the last line too.
-  QByteArray Encoded() const;
+  QByteArray Encoded();
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
   QStringList Keys(const QString& section) const;
@@ -58,9 +58,13 @@ class IniDocument {
     qsizetype dropped = 0;
     // Each key's first line in `lines`, made on the first lookup, so that a section that
     // is only erased, walked or written whole costs no index.
-    mutable std::optional<IniKeyIndex> keys;
+    std::optional<IniKeyIndex> keys;
+    // The new keys appended since, last in `lines`, which are not in the index yet: a long
+    // run of writes then fills the index in one batch instead of a jump through it for each.
+    // A key written twice or already there is found only then.
+    std::vector<IniKeyIndex::Entry> pending;
     // Known with the index: no key has a second line, so any line of a key is its first.
-    mutable bool uniqueKeys = false;
+    bool uniqueKeys = false;
   };
   using SectionList = std::list<Section>;
   struct KeyLine {
@@ -68,15 +72,20 @@ class IniDocument {
     IniLine parsed;
   };
 
-  static IniKeyIndex& KeysOf(const Section& section);
+  // The index with the pending keys in it. Reads settle the writes before them; the content
+  // stays the same, so reads stay const.
+  IniKeyIndex& KeysOf(Section& section) const;
+  // Puts the pending keys into the index; a key that had a line already gets the value of
+  // its last pending line there, and the pending lines of it go.
+  void Settle(Section& section) const;
   // The first line of the key in the section.
-  std::optional<KeyLine> LineOf(const Section& section, QStringView key) const;
+  std::optional<KeyLine> LineOf(Section& section, QStringView key) const;
   static void AppendLine(Section& section, QStringView line, const IniLine& parsed);
   // Gives the key its value in place, or appends it when the section does not have it yet.
   void PutKey(Section& section, const QString& key, const QString& value);
   // The key's line at `index` gets the value; `made` is a line already made for it with the
   // key as the caller spelt it, or empty.
-  void ReplaceValue(Section& section, qsizetype index, const QString& value, QStringView made);
+  void ReplaceValue(Section& section, qsizetype index, QStringView value, QStringView made) const;
   // Copies the lines the section made into a buffer of their own once most of it is dropped.
   void CompactMade(Section& section) const;
   bool ViewsFileText(QStringView line) const;

@@ -1,6 +1,7 @@
 #include "IniKeyIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -32,5 +33,24 @@ void IniKeyIndex::Grow(qsizetype capacity) {
     std::size_t at = slot.hash & mask;
     while (slots_[at].lineAfter != 0) at = (at + 1) & mask;
     slots_[at] = slot;
+  }
+}
+
+// A stable radix sort by the top 16 bits of the slot number, in two passes of 8 bits: enough
+// that neighbouring entries land within a few slots of each other.
+void IniKeyIndex::SortBySlot(std::vector<Entry>& entries) const {
+  const int bits = std::countr_zero(slots_.size());
+  const int shift = std::max(bits - 16, 0);
+  const std::uint32_t mask = static_cast<std::uint32_t>(slots_.size() - 1);
+  std::vector<Entry> sorted(entries.size());
+  for (const int pass : {0, 8}) {
+    std::array<std::size_t, 257> starts{};
+    const auto digit = [&](const Entry& entry) {
+      return ((entry.hash & mask) >> (shift + pass)) & 0xFF;
+    };
+    for (const Entry& entry : entries) ++starts[digit(entry) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    for (const Entry& entry : entries) sorted[starts[digit(entry)]++] = entry;
+    entries.swap(sorted);
   }
 }

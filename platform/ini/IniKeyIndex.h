@@ -28,9 +28,17 @@ class IniKeyIndex {
   // The line the name already has, else `line`, which it then gets.
   template <typename NameOf>
   qsizetype FindOrInsert(const IniName& name, qsizetype line, const NameOf& nameOf);
-  // The name gets `line`, whether it had one or not.
-  template <typename NameOf>
-  void Assign(const IniName& name, qsizetype line, const NameOf& nameOf);
+
+  // A name to insert in bulk: the low half of its hash and its line.
+  struct Entry {
+    std::uint32_t hash;
+    std::uint32_t line;
+  };
+  // Inserts the entries, given in line order, as FindOrInsert would one by one; a name that
+  // has a line already is reported as duplicate(its line, entry's line) instead. In the
+  // order of their slots, so that a large batch walks the slots instead of jumping about.
+  template <typename NameOf, typename Duplicate>
+  void InsertAll(std::vector<Entry> entries, const NameOf& nameOf, const Duplicate& duplicate);
 
  private:
   struct Slot {
@@ -39,9 +47,12 @@ class IniKeyIndex {
     std::uint32_t lineAfter = 0;
   };
 
-  // The slot of the name, or the free slot where it would go.
-  template <typename NameOf>
-  Slot& SlotOf(const IniName& name, const NameOf& nameOf) const;
+  // The slot of the name with the hash, or the free slot where it would go; `text()` gives
+  // the name, asked for only when a slot's hash is the same.
+  template <typename NameOf, typename Text>
+  Slot& SlotOf(std::uint32_t hash, const Text& text, const NameOf& nameOf) const;
+  // The entries sorted by their slots, those of one slot in line order.
+  void SortBySlot(std::vector<Entry>& entries) const;
   void Grow(qsizetype capacity);
   // Makes room for one more name.
   void MakeRoom();
@@ -50,39 +61,50 @@ class IniKeyIndex {
   qsizetype size_ = 0;
 };
 
-template <typename NameOf>
-IniKeyIndex::Slot& IniKeyIndex::SlotOf(const IniName& name, const NameOf& nameOf) const {
-  const auto hash = static_cast<std::uint32_t>(name.Hash());
+template <typename NameOf, typename Text>
+IniKeyIndex::Slot& IniKeyIndex::SlotOf(std::uint32_t hash, const Text& text,
+                                       const NameOf& nameOf) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.lineAfter == 0) return slot;
-    if (slot.hash == hash && IniName::SameFolded(nameOf(slot.lineAfter - 1), name.Text()))
-      return slot;
+    if (slot.hash == hash && IniName::SameFolded(nameOf(slot.lineAfter - 1), text())) return slot;
   }
 }
 
 template <typename NameOf>
 qsizetype IniKeyIndex::Find(const IniName& name, const NameOf& nameOf) const {
   if (size_ == 0) return kNone;
-  const Slot& slot = SlotOf(name, nameOf);
+  const Slot& slot = SlotOf(
+      static_cast<std::uint32_t>(name.Hash()), [&] { return name.Text(); }, nameOf);
   return slot.lineAfter == 0 ? kNone : static_cast<qsizetype>(slot.lineAfter) - 1;
 }
 
 template <typename NameOf>
 qsizetype IniKeyIndex::FindOrInsert(const IniName& name, qsizetype line, const NameOf& nameOf) {
   MakeRoom();
-  Slot& slot = SlotOf(name, nameOf);
+  const auto hash = static_cast<std::uint32_t>(name.Hash());
+  Slot& slot = SlotOf(
+      hash, [&] { return name.Text(); }, nameOf);
   if (slot.lineAfter != 0) return static_cast<qsizetype>(slot.lineAfter) - 1;
-  slot = {static_cast<std::uint32_t>(name.Hash()), static_cast<std::uint32_t>(line + 1)};
+  slot = {hash, static_cast<std::uint32_t>(line + 1)};
   ++size_;
   return line;
 }
 
-template <typename NameOf>
-void IniKeyIndex::Assign(const IniName& name, qsizetype line, const NameOf& nameOf) {
-  MakeRoom();
-  Slot& slot = SlotOf(name, nameOf);
-  if (slot.lineAfter == 0) ++size_;
-  slot = {static_cast<std::uint32_t>(name.Hash()), static_cast<std::uint32_t>(line + 1)};
+template <typename NameOf, typename Duplicate>
+void IniKeyIndex::InsertAll(std::vector<Entry> entries, const NameOf& nameOf,
+                            const Duplicate& duplicate) {
+  Reserve(size_ + static_cast<qsizetype>(entries.size()));
+  SortBySlot(entries);
+  for (const Entry& entry : entries) {
+    Slot& slot = SlotOf(
+        entry.hash, [&] { return nameOf(entry.line); }, nameOf);
+    if (slot.lineAfter != 0) {
+      duplicate(static_cast<qsizetype>(slot.lineAfter) - 1, static_cast<qsizetype>(entry.line));
+      continue;
+    }
+    slot = {entry.hash, entry.line + 1};
+    ++size_;
+  }
 }
