@@ -9,6 +9,7 @@
 #include "app/TForm1.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/media/ComLibrary.h"
+#include "platform/media/EngineLibrary.h"
 #include "playback/PlaybackGraph.h"
 
 namespace {
@@ -19,6 +20,7 @@ int RunWindow() {
   const SessionEnd sessionEnd(window.get());
   window->DoCreate();
   window->show();
+  const EngineLibraryPreload preload(window.get());
   const int result = QApplication::exec();
   // The window and its controls go first; the playback graph outlives them.
   window.reset();

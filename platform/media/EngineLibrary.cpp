@@ -4,10 +4,15 @@
 // why the program is not linked with it: the rest of the media layer calls the engine as
 // declared in its headers.
 
+#include "platform/media/EngineLibrary.h"
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <QEvent>
 #include <QLibrary>
+#include <QTimer>
+#include <QWidget>
 #include <optional>
 
 namespace {
@@ -50,6 +55,25 @@ const EngineFunctions* Engine() {
 }
 
 }  // namespace
+
+EngineLibraryPreload::EngineLibraryPreload(QWidget* window) { window->installEventFilter(this); }
+
+EngineLibraryPreload::~EngineLibraryPreload() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool EngineLibraryPreload::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    watched->removeEventFilter(this);
+    // Once the paint is over and on the screen.
+    QTimer::singleShot(0, this, &EngineLibraryPreload::Start);
+  }
+  return false;
+}
+
+void EngineLibraryPreload::Start() {
+  if (!thread_.joinable()) thread_ = std::thread([] { Engine(); });
+}
 
 // Every other function takes a handle, which only a loaded engine can have given.
 mpv_handle* mpv_create() { return Engine() ? Engine()->mpv_create() : nullptr; }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTest>
+#include <QWidget>
 
+#include "platform/media/EngineLibrary.h"
 #include "platform/media/GlFrameRenderer.h"
 #include "platform/media/Player.h"
 
@@ -16,6 +20,18 @@ TEST(PlayerTest, TheEngineIsLoadedWithTheFirstPlayerNotWithTheProgram) {
   EXPECT_FALSE(EngineLibraryLoaded());
   const std::unique_ptr<Player> player = Player::Create(true);
   ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(EngineLibraryLoaded());
+}
+
+TEST(PlayerTest, ThePreloadLoadsTheEngineOnlyOnceTheWindowHasPainted) {
+  QWidget window;
+  const EngineLibraryPreload preload(&window);
+  QTest::qWait(100);
+  EXPECT_FALSE(EngineLibraryLoaded());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QDeadlineTimer deadline(5000);
+  while (!EngineLibraryLoaded() && !deadline.hasExpired()) QTest::qWait(10);
   EXPECT_TRUE(EngineLibraryLoaded());
 }
 
