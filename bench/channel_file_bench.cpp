@@ -3,6 +3,7 @@
 // the channels take at most twelve times as long.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,16 +87,24 @@ void BM_SaveIniFiles(benchmark::State& state) {
   CloseWindow(window);
 }
 
-BENCHMARK(BM_LoadIniFiles)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveIniFiles)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// The median of five runs, since other work on the machine moves single runs by a third.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+  benchmark->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_LoadIniFiles)->Apply(Sizes);
+BENCHMARK(BM_SaveIniFiles)->Apply(Sizes);
 
-// Keeps the times to show at the end how each tenfold of channels multiplies the time.
+// Keeps the median times to show at the end how each tenfold of channels multiplies the time.
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
   GrowthReporter() : ConsoleReporter(OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "median") continue;
+      times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -140,11 +149,22 @@ void PrintPeakMemory(int argc, char** argv, int channels) {
   _exit(0);
 }
 
+// Each iteration gets the memory the one before freed, at every size. Left to itself, glibc kept
+// it at 1,000 and 100,000 channels but gave it back to the system at 10,000, whose iterations
+// then paid ~1,000 page faults each that the others did not: a step of the allocator's
+// thresholds, not of the code measured. (A real start loads once, into fresh memory, at any
+// size: startup_bench measures that.)
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   PrintPeakMemory(argc, argv, 100'000);
+  KeepFreedMemory();
   const QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   GrowthReporter reporter;

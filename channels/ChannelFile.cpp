@@ -125,6 +125,7 @@ void TForm1::LoadIniFiles() {
                           [&](QStringView key, QStringView value) { stored.Take(key, value); });
   // A hand-edited count far beyond the stored keys must not stall the start.
   const int passes = count <= 1 ? 0 : std::min(count - 1, stored.Highest());
+  ValueListEditor1->ReserveRows(passes);
   for (int i = 1; i <= passes; ++i)
     ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
 }

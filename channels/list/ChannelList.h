@@ -33,6 +33,9 @@ class ChannelList {
   // Fills the current row when it is blank, otherwise adds the channel at the end (append)
   // or before the current row's entry. Returns the channel's row; the cursor stays.
   int InsertRow(const QString& name, const QString& address, bool append);
+  // Room for `channels` more entries, so that a long run of inserts does not move the list
+  // again and again.
+  void Reserve(int channels) { entries_.reserve(entries_.size() + static_cast<size_t>(channels)); }
   // Throws EGridException("Grid index out of range") for a row without an entry. A call
   // made while a delete is in progress does nothing.
   void DeleteRow(int row);

@@ -66,6 +66,8 @@ int TValueListEditor::InsertRow(const QString& name, const QString& address, boo
   return state_->list.InsertRow(name, address, append);
 }
 
+void TValueListEditor::ReserveRows(int rows) { state_->list.Reserve(rows); }
+
 void TValueListEditor::DeleteRow(int row) { state_->list.DeleteRow(row); }
 
 int TValueListEditor::TopRow() const { return state_->view.TopRow(); }

@@ -30,6 +30,8 @@ class TValueListEditor : public QAbstractScrollArea {
   QString Cells(int column, int row) const;
   void SetCells(int column, int row, const QString& text);
   int InsertRow(const QString& name, const QString& address, bool append);
+  // Room for `rows` more rows, for a long run of InsertRow.
+  void ReserveRows(int rows);
   void DeleteRow(int row);  // throws EGridException("Grid index out of range")
 
   // The first visible data row.
