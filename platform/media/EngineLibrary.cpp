@@ -28,7 +28,9 @@ namespace {
 // clang-format on
 
 struct EngineFunctions {
-#define EFIR_ENGINE_POINTER(name) decltype(&::name) name = nullptr;
+// The argument is a function's name, which cannot stand in parentheses.
+#define EFIR_ENGINE_POINTER(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   EFIR_ENGINE_FUNCTIONS(EFIR_ENGINE_POINTER)
 #undef EFIR_ENGINE_POINTER
 };
