@@ -1,6 +1,5 @@
 #include "IniDocument.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -219,32 +218,6 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
     if (line) return line->parsed.value.toString();
   }
   return std::nullopt;
-}
-
-QStringList IniDocument::Keys(const QString& section) const {
-  QStringList keys;
-  const auto* sections = SectionsNamed(section);
-  if (!sections) return keys;
-  // Only a key of a section that has a namesake before it can have been listed already.
-  const bool namesakes = sections->size() > 1;
-  QSet<IniName> listed;
-  for (const SectionList::iterator& found : *sections) {
-    const IniKeyIndex& index = KeysOf(*found);
-    const auto nameOf = [&](qsizetype line) { return ParseIniLine(found->lines[line]).name; };
-    keys.reserve(keys.size() + index.Size());
-    for (qsizetype line = 0; line < static_cast<qsizetype>(found->lines.size()); ++line) {
-      const IniLine parsed = ParseIniLine(found->lines[line]);
-      if (parsed.kind != IniLine::Kind::Key) continue;
-      if (!found->uniqueKeys || namesakes) {
-        const IniName name(parsed.name);
-        if (!found->uniqueKeys && index.Find(name, nameOf) != line) continue;
-        if (namesakes && listed.contains(name)) continue;
-        if (namesakes) listed.insert(name);
-      }
-      keys.append(parsed.name.toString());
-    }
-  }
-  return keys;
 }
 
 void IniDocument::ForEachKey(

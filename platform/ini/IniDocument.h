@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <list>
@@ -33,7 +32,6 @@ class IniDocument {
   QByteArray Encoded();
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
-  QStringList Keys(const QString& section) const;
   // Every key line of the sections of the name in file order, with its value: a key that
   // stands twice is visited twice, though reads give only the first.
   void ForEachKey(const QString& section,

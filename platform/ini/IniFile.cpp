@@ -20,8 +20,6 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
   return Document().Value(section, key).value_or(defaultValue);
 }
 
-QStringList TIniFile::ReadSection(const QString& section) const { return Document().Keys(section); }
-
 void TIniFile::ForEachKey(
     const QString& section,
     const std::function<void(QStringView key, QStringView value)>& visit) const {

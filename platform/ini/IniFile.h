@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <functional>
 #include <memory>
@@ -27,8 +26,6 @@ class TIniFile {
   // Reads never fail: a missing file, section or key gives the default.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
-  // The key names of a section, in file order; empty when it does not exist.
-  QStringList ReadSection(const QString& section) const;
   // Each key line of a section in file order with its value, in one pass that needs no index
   // of the keys. A key that stands twice is visited twice; ReadString gives the first. The
   // views last until the next write.

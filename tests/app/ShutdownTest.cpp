@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "support/ChannelFileText.h"
 #include "support/EfirCopy.h"
+#include "support/IniKeyLines.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -37,7 +38,7 @@ TEST_F(ShutdownTest, FirstRunWithoutFileWritesCountTwoAndOneBlankChannel) {
   EXPECT_EQ(efir_.ExitCode(), 0);
   const TIniFile file(efir_.ConfigPath());
   EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 2);
-  EXPECT_EQ(file.ReadSection("Channel"), (QStringList{"Name1", "Url1"}));
+  EXPECT_EQ(KeyLines(file, "Channel"), (QStringList{"Name1", "Url1"}));
   EXPECT_EQ(file.ReadString("Channel", "Name1", "missing"), QString());
   EXPECT_EQ(file.ReadString("Channel", "Url1", "missing"), QString());
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "platform/Exception.h"
+#include "support/IniKeyLines.h"
 #include "support/TestFiles.h"
 #include "support/TestWindow.h"
 
@@ -37,9 +38,9 @@ TEST_F(ChannelFileSaveTest, WithoutFileCreatesCountTwoAndOneBlankChannel) {
   window_.Form().LoadIniFiles();
   window_.Form().SaveIniFiles();
   const TIniFile file(ConfigPath());
-  EXPECT_EQ(file.ReadSection("RowCount"), QStringList{"Count"});
+  EXPECT_EQ(KeyLines(file, "RowCount"), QStringList{"Count"});
   EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 2);
-  EXPECT_EQ(file.ReadSection("Channel"), (QStringList{"Name1", "Url1"}));
+  EXPECT_EQ(KeyLines(file, "Channel"), (QStringList{"Name1", "Url1"}));
   EXPECT_EQ(file.ReadString("Channel", "Name1", "missing"), QString());
   EXPECT_EQ(file.ReadString("Channel", "Url1", "missing"), QString());
 }
@@ -48,7 +49,7 @@ TEST_F(ChannelFileSaveTest, WritesRowCountAndPairsInRowOrder) {
   LoadFillAndSave({}, {{"A", "u"}, {"B", "v"}, {"C", "w"}});
   const TIniFile file(ConfigPath());
   EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 4);
-  EXPECT_EQ(file.ReadSection("Channel"),
+  EXPECT_EQ(KeyLines(file, "Channel"),
             (QStringList{"Name1", "Url1", "Name2", "Url2", "Name3", "Url3"}));
   EXPECT_EQ(file.ReadString("Channel", "Name2", {}), "B");
   EXPECT_EQ(file.ReadString("Channel", "Url3", {}), "w");
@@ -63,7 +64,7 @@ TEST_F(ChannelFileSaveTest, KeysOfRowsGoneDisappearAndEverythingElseStays) {
   window_.Form().SaveIniFiles();
 
   const TIniFile file(ConfigPath());
-  EXPECT_EQ(file.ReadSection("Channel"), (QStringList{"Name1", "Url1", "Name2", "Url2"}));
+  EXPECT_EQ(KeyLines(file, "Channel"), (QStringList{"Name1", "Url1", "Name2", "Url2"}));
   EXPECT_EQ(file.ReadString("Channel", "Name2", {}), "C");
   EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 3);
   EXPECT_EQ(file.ReadString("RowCount", "Extra", {}), "1");

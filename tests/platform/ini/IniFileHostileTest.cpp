@@ -59,7 +59,7 @@ TEST(IniFileHostileTest, AMillionKeys) {
   file.Write(stored);
   TIniFile ini(file.Path());
   EXPECT_EQ(ini.ReadInteger("S", "k999999", 0), 999999);
-  EXPECT_EQ(ini.ReadSection("S").size(), kKeys);
+  EXPECT_EQ(KeyLines(ini, "S").size(), kKeys);
   ini.WriteInteger("S", "K0", -1);
   EXPECT_EQ(file.Bytes().size(), stored.size() + 1);
 }

@@ -68,15 +68,20 @@ TEST(IniFileReadTest, TheFirstOfDuplicateSectionsAndKeysWins) {
   const TIniFile ini(file.Path());
   EXPECT_EQ(ini.ReadString("A", "k", kMissing), "first");
   EXPECT_EQ(ini.ReadString("A", "i", kMissing), "fourth");
-  EXPECT_EQ(ini.ReadSection("a"), QStringList({"k", "j", "i"}));
+  // Every line is walked; the load keeps the first of each key itself.
+  EXPECT_EQ(KeyLines(ini, "a"), QStringList({"k", "K", "j", "k", "i"}));
 }
 
-TEST(IniFileReadTest, ReadSectionGivesTheKeysInFileOrder) {
+TEST(IniFileReadTest, ForEachKeyGivesTheKeysAndValuesInFileOrder) {
   IniTestFile file;
   file.Write("[Channel]\nName2=B\n; note\nUrl2=v\nName1=A\nno key here\n\nUrl1=u\n[Other]\nX=1\n");
   const TIniFile ini(file.Path());
-  EXPECT_EQ(ini.ReadSection("channel"), QStringList({"Name2", "Url2", "Name1", "Url1"}));
-  EXPECT_TRUE(ini.ReadSection("Missing").isEmpty());
+  QStringList visited;
+  ini.ForEachKey("channel", [&](QStringView key, QStringView value) {
+    visited.append(key.toString() + "=" + value.toString());
+  });
+  EXPECT_EQ(visited, QStringList({"Name2=B", "Url2=v", "Name1=A", "Url1=u"}));
+  EXPECT_TRUE(KeyLines(ini, "Missing").isEmpty());
 }
 
 TEST(IniFileReadTest, MissingFileSectionOrKeyGiveTheDefaults) {
@@ -84,7 +89,7 @@ TEST(IniFileReadTest, MissingFileSectionOrKeyGiveTheDefaults) {
   const TIniFile missingFile(file.Path());
   EXPECT_EQ(missingFile.ReadInteger("RowCount", "Count", 0), 0);
   EXPECT_EQ(missingFile.ReadString("Channel", "Name1", kMissing), kMissing);
-  EXPECT_TRUE(missingFile.ReadSection("Channel").isEmpty());
+  EXPECT_TRUE(KeyLines(missingFile, "Channel").isEmpty());
   EXPECT_FALSE(QFileInfo::exists(file.Path()));
 
   file.Write("[RowCount]\nCount=3a\n");

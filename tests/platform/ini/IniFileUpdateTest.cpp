@@ -73,7 +73,7 @@ TEST(IniFileUpdateTest, SavesAndLoadsAManyChannelList) {
     ASSERT_EQ(ini.ReadString("Channel", "Url" + QString::number(i), ""),
               "mms://h/" + QString::number(i));
   }
-  EXPECT_EQ(ini.ReadSection("Channel").size(), 2 * kChannels);
+  EXPECT_EQ(KeyLines(ini, "Channel").size(), 2 * kChannels);
 }
 
 }  // namespace

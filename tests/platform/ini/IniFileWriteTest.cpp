@@ -108,7 +108,7 @@ TEST_P(IniFileRoundTripTest, ReadsBackWhatWasWritten) {
   TIniFile(file.Path()).WriteString("S", "After", "1");
   const TIniFile ini(file.Path());
   EXPECT_EQ(ini.ReadString("S", "K", "<default>"), GetParam().readBack);
-  EXPECT_EQ(ini.ReadSection("S"), QStringList({"K", "After"}));
+  EXPECT_EQ(KeyLines(ini, "S"), QStringList({"K", "After"}));
   EXPECT_EQ(file.Bytes().count('\n'), 3);
 }
 

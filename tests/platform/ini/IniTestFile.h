@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "platform/Exception.h"
+#include "support/IniKeyLines.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
