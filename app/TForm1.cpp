@@ -4,7 +4,7 @@
 
 #include "app/CurrentChannel.h"
 #include "channels/ChannelFile.h"
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/media/ComLibrary.h"
 
 TForm1* Form1 = nullptr;

@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Anchors.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/DesignScale.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/TextHeight.h"
 #include "platform/forms/WindowFont.h"
-#include "platform/listcontrol/ValueListEditor.h"
 
 namespace {
 

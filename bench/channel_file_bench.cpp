@@ -19,7 +19,7 @@
 #include "app/TForm1.h"
 #include "channels/ChannelFile.h"
 #include "channels/ChannelFileLocation.h"
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 #include "support/ChannelFileText.h"
 
 namespace {

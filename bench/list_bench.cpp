@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The Add and Delete buttons under the channel list.
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/listcontrol/ValueListEditor.h"
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
   const QString address =

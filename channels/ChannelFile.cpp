@@ -10,7 +10,7 @@
 
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 
 std::unique_ptr<TIniFile> ChannelFile;
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
 #include "platform/forms/TextHeight.h"
-#include "platform/listcontrol/ValueListEditor.h"
 #include "support/TestWindow.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/Panel.h"
-#include "platform/listcontrol/ValueListEditor.h"
 #include "support/TestWindow.h"
 
 namespace {

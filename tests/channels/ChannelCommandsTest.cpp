@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Button.h"
-#include "platform/listcontrol/ValueListEditor.h"
 #include "support/DialogWatcher.h"
 #include "support/TestWindow.h"
 

@@ -13,7 +13,7 @@
 #include "app/TForm1.h"
 #include "channels/ChannelFile.h"
 #include "channels/ChannelFileLocation.h"
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 #include "support/TempFolder.h"
 
 using Entry = std::pair<QString, QString>;  // name, address

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "app/TForm1.h"
+#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Panel.h"
-#include "platform/listcontrol/ValueListEditor.h"
 #include "platform/media/ComLibrary.h"
 #include "platform/media/FilterGraph.h"
 #include "playback/PlaybackGraph.h"

@@ -2,8 +2,9 @@
 
 // The two-column name/value list control, standing in for the framework's list editor. It is
 // ours rather than a QTableView because the channel list's rules for blank rows, the cursor,
-// keys and mouse differ from a stock view's at every turn; those rules live in
-// channels/list, and this widget paints the visible rows and feeds it the user's input.
+// keys and mouse differ from a stock view's at every turn; those rules live beside it
+// (ChannelList, ListNavigator, ListViewport), and this widget paints the visible rows and
+// feeds them the user's input.
 
 #include <QAbstractScrollArea>
 #include <QPoint>

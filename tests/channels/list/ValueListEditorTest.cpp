@@ -1,4 +1,4 @@
-#include "platform/listcontrol/ValueListEditor.h"
+#include "channels/list/ValueListEditor.h"
 
 #include <gtest/gtest.h>
 
