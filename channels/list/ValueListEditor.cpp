@@ -21,6 +21,8 @@ constexpr int kDragStepMs = 60;
 constexpr int kWheelNotch = 120;
 constexpr int kGripLeft = 3;
 constexpr int kGripRight = 4;
+// The least room right of a dragged column edge, enough to grab the edge again.
+constexpr int kDraggedEdgeRoom = 8;
 
 }  // namespace
 
@@ -39,6 +41,8 @@ TValueListEditor::TValueListEditor(QWidget* parent)
   verticalScrollBar()->setTracking(true);
   verticalScrollBar()->setSingleStep(1);
   verticalScrollBar()->installEventFilter(this);
+  // The wheel turned anywhere in the window reaches the list while it has the focus.
+  QCoreApplication::instance()->installEventFilter(this);
   viewport()->setMouseTracking(true);
   dragTimer_ = new QTimer(this);
   dragTimer_->setInterval(kDragStepMs);
@@ -93,8 +97,6 @@ void TValueListEditor::SetDefaultRowHeight(int height) {
   Sync();
 }
 
-const ChannelList& TValueListEditor::Model() const { return state_->list; }
-
 // Brings the view, the scroll bar and the screen up to date with the list.
 void TValueListEditor::Sync() {
   const ChannelList& list = state_->list;
@@ -144,6 +146,8 @@ void TValueListEditor::showEvent(QShowEvent* event) {
 void TValueListEditor::keyPressEvent(QKeyEvent* event) {
   if (state_->navigator.Key(event->key(), event->modifiers())) {
     event->accept();
+    // Ctrl+Shift+Up and Down scroll the view alone, which the list does not report.
+    Sync();
   } else {
     event->ignore();
   }
@@ -213,7 +217,8 @@ void TValueListEditor::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (resizingColumn_ >= 0) {
     const int edge = point.x() - resizeGrabOffset_;
-    SetColWidth(resizingColumn_, edge - ColumnLeft(resizingColumn_));
+    SetColWidth(resizingColumn_, std::min(edge - ColumnLeft(resizingColumn_),
+                                          viewport()->width() - kDraggedEdgeRoom));
   } else if (dragging_ && event->buttons().testFlag(Qt::LeftButton)) {
     Drag(point.y());
   }
@@ -260,13 +265,20 @@ void TValueListEditor::wheelEvent(QWheelEvent* event) {
   if (notches != 0) state_->navigator.Wheel(-notches);
 }
 
-// The wheel moves the cursor wherever it turns over the list, the scroll bar included.
+// The wheel goes to the control with the keyboard focus, wherever in the window the pointer
+// is; over the list's own scroll bar it never scrolls the view by itself.
 bool TValueListEditor::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+  if (event->type() == QEvent::Wheel && WheelIsForTheList(watched)) {
     wheelEvent(static_cast<QWheelEvent*>(event));
     return true;
   }
   return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool TValueListEditor::WheelIsForTheList(const QObject* receiver) const {
+  if (receiver == verticalScrollBar()) return true;
+  const auto* widget = qobject_cast<const QWidget*>(receiver);
+  return widget != nullptr && hasFocus() && widget->window() == window();
 }
 
 // The focus rectangle comes and goes with the focus.

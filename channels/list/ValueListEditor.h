@@ -15,7 +15,6 @@
 
 #include "platform/forms/Handlers.h"
 
-class ChannelList;
 class QTimer;
 
 class TValueListEditor : public QAbstractScrollArea {
@@ -43,9 +42,6 @@ class TValueListEditor : public QAbstractScrollArea {
   void SetColWidth(int column, int width);
   int DefaultRowHeight() const;
   void SetDefaultRowHeight(int height);
-
-  // The model behind the control, for tests and benchmarks.
-  const ChannelList& Model() const;
 
   TNotifyEvent OnDblClick;
 
@@ -78,6 +74,7 @@ class TValueListEditor : public QAbstractScrollArea {
   int ColumnsRight() const { return ColumnLeft(2); }
   int ResizeGripAt(QPoint point) const;
   bool SecondPressOfDoubleClick(const QMouseEvent& event);
+  bool WheelIsForTheList(const QObject* receiver) const;
 
   struct PressMark {
     quint64 timestamp;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <string>
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int kRowPitch = 19;  // default row height 18 and one grid line
 class ValueListEditorTest : public testing::Test {
  protected:
   ValueListEditorTest() {
+    stranger_.resize(100, 100);
+    stranger_.show();
     window_.resize(540, 200);
     list_ = new TValueListEditor(&window_);
     list_->setGeometry(9, 10, 515, 125);
@@ -42,13 +45,23 @@ class ValueListEditorTest : public testing::Test {
     return {x, kRowPitch * (1 + row - list_->TopRow()) + kRowPitch / 2};
   }
 
-  void Wheel(int delta) {
-    const QPointF at = RowPoint(1);
-    QWheelEvent event(at, Viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+  void Wheel(int delta) { WheelOver(Viewport(), RowPoint(1), delta); }
+
+  // A user's wheel event: the window system hands it to the widget under the pointer.
+  static void WheelOver(QWidget* target, QPointF at, int delta) {
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Viewport(), &event);
+    QApplication::sendEvent(target, &event);
   }
 
+  void DragTitleRow(int from, int to) {
+    const int titleY = kRowPitch / 2;
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, QPoint(from, titleY));
+    QTest::mouseMove(Viewport(), QPoint(to, titleY));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(to, titleY));
+  }
+
+  QWidget stranger_;  // another window of the program
   QWidget window_;
   TValueListEditor* list_ = nullptr;
   QLineEdit* other_ = nullptr;
@@ -110,11 +123,63 @@ TEST_F(ValueListEditorTest, DraggingPastTheViewScrollsRowByRow) {
   EXPECT_EQ(list_->TopRow(), row);
 }
 
-TEST_F(ValueListEditorTest, WheelMovesTheCursorOnlyWithTheFocus) {
+enum class Over { Rows, ScrollBar, OtherControl, Window, OtherWindow };
+
+struct WheelCase {
+  const char* label;
+  bool listHasFocus;
+  Over over;
+  int expectedRow;  // after two notches down from row 1
+};
+
+class ValueListEditorWheelTest : public ValueListEditorTest,
+                                 public testing::WithParamInterface<WheelCase> {
+ protected:
+  QWidget* Target(Over over) {
+    switch (over) {
+      case Over::Rows:
+        return Viewport();
+      case Over::ScrollBar:
+        return list_->verticalScrollBar();
+      case Over::OtherControl:
+        return other_;
+      case Over::Window:
+        return &window_;
+      case Over::OtherWindow:
+        return &stranger_;
+    }
+    return nullptr;
+  }
+};
+
+TEST_P(ValueListEditorWheelTest, MovesTheCursorOnlyWhileTheListHasTheFocus) {
+  const WheelCase& c = GetParam();
+  AddChannels(20);
+  QTRY_VERIFY(list_->verticalScrollBar()->isVisible());
+  (c.listHasFocus ? static_cast<QWidget*>(list_) : other_)->setFocus();
+  ASSERT_EQ(list_->hasFocus(), c.listHasFocus);
+  WheelOver(Target(c.over), QPointF(5, 5), -240);
+  EXPECT_EQ(list_->Row(), c.expectedRow);
+  EXPECT_EQ(list_->TopRow(), 1);
+  EXPECT_EQ(list_->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list_->RowCount(), 21);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, ValueListEditorWheelTest,
+    testing::Values(WheelCase{"OverTheRows", true, Over::Rows, 3},
+                    WheelCase{"OverTheScrollBar", true, Over::ScrollBar, 3},
+                    WheelCase{"OverAnotherControl", true, Over::OtherControl, 3},
+                    WheelCase{"OverTheWindow", true, Over::Window, 3},
+                    WheelCase{"OverAnotherWindow", true, Over::OtherWindow, 1},
+                    WheelCase{"OverTheRowsWithoutFocus", false, Over::Rows, 1},
+                    WheelCase{"OverTheScrollBarWithoutFocus", false, Over::ScrollBar, 1},
+                    WheelCase{"OverTheFocusedControl", false, Over::OtherControl, 1},
+                    WheelCase{"OverTheWindowWithoutFocus", false, Over::Window, 1}),
+    [](const testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ValueListEditorTest, WheelMovesOneRowPerWholeNotchAndNeverAddsARow) {
   AddChannels(4);
-  other_->setFocus();
-  Wheel(-240);
-  EXPECT_EQ(list_->Row(), 1);
   list_->setFocus();
   Wheel(-240);
   EXPECT_EQ(list_->Row(), 3);
@@ -133,22 +198,50 @@ TEST_F(ValueListEditorTest, TitleRowGripResizesTheNameColumnAndRefitsTheAddress)
   const int width = Viewport()->width();
   EXPECT_EQ(list_->ColWidth(1), width - 178 - 2);
   const int edge = 178;  // the grid line right of the name column
-  const int titleY = kRowPitch / 2;
   for (const int grab : {edge - 3, edge + 4}) {
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, QPoint(grab, titleY));
-    QTest::mouseMove(Viewport(), QPoint(grab + 30, titleY));
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(grab + 30, titleY));
+    DragTitleRow(grab, grab + 30);
     EXPECT_EQ(list_->ColWidth(0), 208) << grab;
     EXPECT_EQ(list_->ColWidth(1), width - 208 - 2) << grab;
     list_->SetColWidth(0, 178);
   }
   for (const int miss : {edge - 4, edge + 5}) {
-    QTest::mousePress(Viewport(), Qt::LeftButton, {}, QPoint(miss, titleY));
-    QTest::mouseMove(Viewport(), QPoint(miss + 30, titleY));
-    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(miss + 30, titleY));
+    DragTitleRow(miss, miss + 30);
     EXPECT_EQ(list_->ColWidth(0), 178) << miss;
   }
   EXPECT_EQ(list_->Row(), 1);
+}
+
+TEST_F(ValueListEditorTest, NameColumnEdgeStaysWithinTheListToBeDraggedBack) {
+  AddChannels(2);
+  const int width = Viewport()->width();
+  DragTitleRow(178, width + 200);
+  EXPECT_EQ(list_->ColWidth(0), width - 8);
+  EXPECT_EQ(list_->ColWidth(1), 6);
+  DragTitleRow(width - 8, 150);
+  EXPECT_EQ(list_->ColWidth(0), 150);
+  EXPECT_EQ(list_->ColWidth(1), width - 150 - 2);
+}
+
+TEST_F(ValueListEditorTest, CtrlShiftUpAndDownScrollTheViewAndLeaveTheCursor) {
+  AddChannels(20);
+  list_->setFocus();
+  QTest::keyClick(list_, Qt::Key_Down);
+  QTest::keyClick(list_, Qt::Key_Down);
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(list_, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+  EXPECT_EQ(list_->Row(), 3);
+  EXPECT_EQ(list_->TopRow(), 4);
+  EXPECT_EQ(list_->verticalScrollBar()->value(), 3);
+  QTest::keyClick(list_, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(list_->Row(), 3);
+  EXPECT_EQ(list_->TopRow(), 3);
+  EXPECT_EQ(list_->verticalScrollBar()->value(), 2);
+  // A press on the first row shown lands on what the view shows there.
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(3));
+  EXPECT_EQ(list_->Row(), 3);
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, RowPoint(5));
+  EXPECT_EQ(list_->Cells(0, list_->Row()), "c4");
 }
 
 TEST_F(ValueListEditorTest, AddressColumnFollowsTheListsWidth) {
