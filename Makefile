@@ -3,23 +3,32 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench sanitize format tidy clean
+.PHONY: deps configure build run test bench sanitize format check-format tidy clean
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+# Everything: the program, the tests and the benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target efir
 	@scripts/first-run.sh $(BUILD)
 	@$(BUILD)/efir
+
+# The tests and benchmarks are built whatever an earlier configure chose.
+test bench: CMAKE_FLAGS += -DBUILD_TESTING=ON
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh $(BUILD)
 
 # The whole test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -28,6 +37,9 @@ sanitize:
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+check-format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 tidy: build
 	@git ls-files '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet

@@ -3,13 +3,13 @@
 // The program's one window: the video area, the channel list, the two command buttons, and
 // every handler and method of the program. The handlers are defined beside the behaviour
 // they implement: start-up and shutdown in app/, the channel file and the commands in
-// channels/, playback in playback/.
+// channels/, playback in playback/. The controls' classes come with the window, so that those
+// handlers reach a control through the window alone.
 
+#include "channels/list/ValueListEditor.h"
+#include "platform/forms/Button.h"
 #include "platform/forms/Form.h"
-
-class TPanel;
-class TValueListEditor;
-class TButton;
+#include "platform/forms/Panel.h"
 
 class TForm1 : public TForm {
   Q_OBJECT

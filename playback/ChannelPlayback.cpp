@@ -4,7 +4,6 @@
 
 #include "app/CurrentChannel.h"
 #include "app/TForm1.h"
-#include "channels/list/ValueListEditor.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Panel.h"
 #include "platform/media/ComInstance.h"

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   ffmpeg
   fonts-wine
+  clang-format clang-tidy
 )
 
 missing=()

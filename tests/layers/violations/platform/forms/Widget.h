@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/TForm1.h"
+#include "platform/forms/Form.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <channels/list/Rows.h>
+
+#include "../channels/Commands.h"
+#include "app/TForm1.h"
+#include "platform/media/Player.h"
