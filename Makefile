@@ -22,7 +22,7 @@ run: configure
 	@$(BUILD)/efir
 
 # The tests and benchmarks are built whatever an earlier configure chose.
-test bench: CMAKE_FLAGS += -DBUILD_TESTING=ON
+test bench: override CMAKE_FLAGS += -DBUILD_TESTING=ON
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
