@@ -63,7 +63,7 @@ struct Zapping {
 Zapping Zap(PlaybackWindow& window, const QString (&addresses)[2], bool fastStart) {
   SetFastStart(fastStart);
   std::optional<Clock::time_point> reportedAt;
-  SetFirstPictureObserver([&] { reportedAt = Clock::now(); });
+  SetFirstPictureObserver([&](const QImage& /*painted*/) { reportedAt = Clock::now(); });
   std::vector<double> reported;
   std::vector<double> onScreen;
   int missedReports = 0;

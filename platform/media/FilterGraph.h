@@ -12,16 +12,11 @@ class QWidget;
 
 using OAHWND = QWidget*;
 using LONG = std::int32_t;
-using LONGLONG = std::int64_t;
 using LPCWSTR = const char16_t*;
 
-constexpr LONG OATRUE = -1;
-constexpr LONG OAFALSE = 0;
 constexpr LONG WS_CHILD = 0x40000000;
 constexpr LONG WS_CLIPSIBLINGS = 0x04000000;
 
-// RenderFile's partial success: some of the streams cannot be played.
-constexpr HRESULT VFW_S_PARTIAL_RENDER = 0x00040242;
 // RenderFile's failures: the source cannot be opened or has nothing to play, or it did not
 // answer in time.
 constexpr HRESULT VFW_E_CANNOT_RENDER = static_cast<HRESULT>(0x80040218);
@@ -35,13 +30,11 @@ inline constexpr IID IID_IMediaControl{
     0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IVideoWindow{
     0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr IID IID_IMediaSeeking{
-    0x36B73880, 0xC2C8, 0x11CF, {0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x60}};
 
 class IGraphBuilder : public IUnknown {
  public:
   // Opens the address (a file path or a URL) and readies every stream it can play, paused.
-  // Returns once the source is open (S_OK, or VFW_S_PARTIAL_RENDER) or has failed (negative),
+  // Returns once the source is open (S_OK) or has failed (negative),
   // at the latest after 10 seconds; meanwhile windows repaint but take no user input.
   virtual HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) = 0;
 
@@ -66,18 +59,7 @@ class IVideoWindow : public IUnknown {
   virtual HRESULT put_MessageDrain(OAHWND drain) = 0;
   // In the owner's client coordinates.
   virtual HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) = 0;
-  // OATRUE while the video window is showing a picture.
-  virtual HRESULT get_Visible(LONG* visible) = 0;
 
  protected:
   ~IVideoWindow() = default;
-};
-
-class IMediaSeeking : public IUnknown {
- public:
-  // The playback position in units of 100 ns.
-  virtual HRESULT GetCurrentPosition(LONGLONG* current) = 0;
-
- protected:
-  ~IMediaSeeking() = default;
 };

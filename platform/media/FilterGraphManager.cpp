@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "platform/forms/BusyScope.h"
+#include "platform/media/PlaybackProbe.h"
 #include "platform/media/PlayerPool.h"
-#include "platform/media/ProbeHooks.h"
 
 namespace {
 
@@ -40,8 +40,6 @@ HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IMediaControl*>(this);
   } else if (riid == IID_IVideoWindow) {
     *object = static_cast<IVideoWindow*>(this);
-  } else if (riid == IID_IMediaSeeking) {
-    *object = static_cast<IMediaSeeking*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -115,18 +113,5 @@ HRESULT FilterGraphManager::SetWindowPosition(LONG left, LONG top, LONG width, L
   VideoWindowWidget* window = Window();
   if (!window) return E_FAIL;
   window->SetPosition(QRect(left, top, width, height));
-  return S_OK;
-}
-
-HRESULT FilterGraphManager::get_Visible(LONG* visible) {
-  if (!visible) return E_POINTER;
-  *visible = window_ && window_->ShowsPicture() ? OATRUE : OAFALSE;
-  return S_OK;
-}
-
-HRESULT FilterGraphManager::GetCurrentPosition(LONGLONG* current) {
-  if (!current) return E_POINTER;
-  const double seconds = player_->Position();
-  *current = seconds > 0 ? static_cast<LONGLONG>(seconds * 1e7) : 0;
   return S_OK;
 }

@@ -10,10 +10,7 @@
 #include "platform/media/Player.h"
 #include "platform/media/VideoWindowWidget.h"
 
-class FilterGraphManager final : public IGraphBuilder,
-                                 public IMediaControl,
-                                 public IVideoWindow,
-                                 public IMediaSeeking {
+class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
  public:
   // A new graph, with its first reference stored as the interface `riid` in *object.
   static HRESULT Create(REFIID riid, void** object);
@@ -28,8 +25,9 @@ class FilterGraphManager final : public IGraphBuilder,
   HRESULT put_WindowStyle(LONG style) override;
   HRESULT put_MessageDrain(OAHWND drain) override;
   HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
-  HRESULT get_Visible(LONG* visible) override;
-  HRESULT GetCurrentPosition(LONGLONG* current) override;
+
+  // For the benchmark knobs, which read the engine's figures.
+  const Player& GraphPlayer() const { return *player_; }
 
   FilterGraphManager(const FilterGraphManager&) = delete;
   FilterGraphManager& operator=(const FilterGraphManager&) = delete;

@@ -2,7 +2,8 @@
 
 #include <mpv/render.h>
 
-#include "platform/media/FrameView.h"
+#include <utility>
+
 #include "platform/media/GlFrameRenderer.h"
 #include "platform/media/GuiThreadCallback.h"
 #include "platform/media/SoftwareFrameRenderer.h"
@@ -14,10 +15,6 @@ std::unique_ptr<FrameRenderer> FrameRenderer::Create(mpv_handle* player) {
 
 FrameRenderer::~FrameRenderer() = default;
 
-QWidget* FrameRenderer::CreateView(QWidget* parent, std::function<void()> shown) {
-  return new FrameView(this, std::move(shown), parent);
-}
-
 void FrameRenderer::Attach(mpv_render_context* context) {
   context_ = context;
   mpv_render_context_set_update_callback(
@@ -25,8 +22,10 @@ void FrameRenderer::Attach(mpv_render_context* context) {
 }
 
 void FrameRenderer::Detach() {
-  if (context_) mpv_render_context_free(context_);
-  context_ = nullptr;
+  if (!context_) return;
+  // The engine's threads may call back until the callback is cleared, never after.
+  mpv_render_context_set_update_callback(context_, nullptr, nullptr);
+  mpv_render_context_free(std::exchange(context_, nullptr));
 }
 
 void FrameRenderer::SetTargetSize(QSize size) {

@@ -1,17 +1,15 @@
 #pragma once
 
 // Draws a player's pictures through the player engine's render API into an image in memory,
-// which the views of the video window paint.
+// which the video window paints.
 
 #include <QImage>
 #include <QObject>
 #include <QSize>
-#include <functional>
 #include <memory>
 
 struct mpv_handle;
 struct mpv_render_context;
-class QWidget;
 
 class FrameRenderer : public QObject {
   Q_OBJECT
@@ -20,10 +18,6 @@ class FrameRenderer : public QObject {
   // OpenGL where it can be had, the engine's software renderer otherwise; null when neither.
   static std::unique_ptr<FrameRenderer> Create(mpv_handle* player);
   ~FrameRenderer() override;
-
-  // A view of the pictures as a child of `parent`; `shown` runs each time it has put one on
-  // the screen.
-  QWidget* CreateView(QWidget* parent, std::function<void()> shown);
 
   // A new stream starts: there is no picture until its first decoded frame arrives.
   void ForgetPicture() { hasPicture_ = false; }
@@ -43,7 +37,8 @@ class FrameRenderer : public QObject {
   FrameRenderer() = default;
   // Takes the render context and hears from it when there is something to draw.
   void Attach(mpv_render_context* context);
-  // Frees the render context; subclasses call it while their drawing resources are usable.
+  // Stops the engine's calls back, then frees the render context; subclasses call it while
+  // their drawing resources are usable.
   void Detach();
   // Draws the engine's current frame into `picture`, upright, at the picture's size.
   virtual void RenderTo(QImage& picture, mpv_render_context* context) = 0;

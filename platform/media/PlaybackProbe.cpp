@@ -2,21 +2,27 @@
 
 #include <utility>
 
-#include "platform/media/ProbeHooks.h"
+#include "platform/media/FilterGraphManager.h"
 
 namespace {
-std::function<void()> firstPictureObserver;
+std::function<void(const QImage&)> firstPictureObserver;
 bool fastStart = true;
 }  // namespace
 
-void SetFirstPictureObserver(std::function<void()> observer) {
+void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
   firstPictureObserver = std::move(observer);
 }
 
 void SetFastStart(bool enabled) { fastStart = enabled; }
 
+std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
+  if (!graph) return std::nullopt;
+  // Every graph builder of this process is a filter graph manager.
+  return static_cast<FilterGraphManager*>(graph)->GraphPlayer().NumberProperty(property);
+}
+
 bool FastStartEnabled() { return fastStart; }
 
-void NotifyFirstPicture() {
-  if (firstPictureObserver) firstPictureObserver();
+void NotifyFirstPicture(const QImage& painted) {
+  if (firstPictureObserver) firstPictureObserver(painted);
 }

@@ -1,12 +1,30 @@
 #pragma once
 
+// Knobs for benchmarks and tests, in one place. The program itself never sets them; the media
+// layer reads them where it opens a graph and paints its first picture.
+
 #include <functional>
+#include <optional>
 
-// Knobs for benchmarks and tests; the program itself never touches them.
+class IGraphBuilder;
+class QImage;
 
-// Called on the GUI thread each time a graph's first picture has been drawn in its video window.
-void SetFirstPictureObserver(std::function<void()> observer);
+// --- Set by benchmarks and tests.
+
+// Called on the GUI thread each time a graph's video window has painted the first picture of
+// its stream, with the picture it painted; that picture is on the screen once the paint is over.
+void SetFirstPictureObserver(std::function<void(const QImage& painted)> observer);
 
 // Whether players open streams with efir's fast-start options (the default) or with the
 // player engine's stock defaults, for comparison.
 void SetFastStart(bool enabled);
+
+// One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
+// made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
+// seconds) or "frame-drop-count"; nullopt while the engine has no value for it.
+std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
+
+// --- Read by the media layer.
+
+bool FastStartEnabled();
+void NotifyFirstPicture(const QImage& painted);

@@ -2,7 +2,9 @@
 
 #include <mpv/client.h>
 
-#include <clocale>
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -11,16 +13,60 @@
 
 namespace {
 
+// How long the application's end waits for abandoned engines to shut down. A name lookup the
+// system will not interrupt can outlast it; the process then ends without it.
+constexpr auto kShutdownDeadline = std::chrono::seconds(5);
+
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
     mpv_set_option_string(handle, option.name, option.value);
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+struct Shutdown {
+  std::thread thread;
+  std::future<void> ended;
+};
+
+// Shutdowns of abandoned engines, each on a thread of its own; the list is touched only on the
+// GUI thread.
+std::vector<Shutdown> shutdowns;
+
+void JoinShutdownsEndedBy(SteadyClock::time_point deadline) {
+  std::erase_if(shutdowns, [deadline](Shutdown& shutdown) {
+    if (shutdown.ended.wait_until(deadline) != std::future_status::ready) return false;
+    shutdown.thread.join();
+    return true;
+  });
+}
+
+void AwaitShutdowns() {
+  JoinShutdownsEndedBy(SteadyClock::now() + kShutdownDeadline);
+  // An engine still inside its call is left there; its thread touches nothing of ours.
+  for (Shutdown& shutdown : shutdowns) shutdown.thread.detach();
+  shutdowns.clear();
+}
+
+void ShutDownAway(mpv_handle* handle) {
+  JoinShutdownsEndedBy(SteadyClock::now());
+  static const bool awaitedAtExit = [] {
+    qAddPostRoutine(AwaitShutdowns);
+    return true;
+  }();
+  (void)awaitedAtExit;
+  std::promise<void> ending;
+  std::future<void> ended = ending.get_future();
+  std::thread thread([handle, ending = std::move(ending)]() mutable {
+    mpv_terminate_destroy(handle);
+    ending.set_value();
+  });
+  shutdowns.push_back({std::move(thread), std::move(ended)});
+}
+
 }  // namespace
 
 std::unique_ptr<Player> Player::Create(bool fastStart) {
-  // The engine parses numbers with the C library and refuses to start under another locale.
-  std::setlocale(LC_NUMERIC, "C");
   mpv_handle* handle = mpv_create();
   if (!handle) return nullptr;
   SetOptions(handle, EmbeddedPlayerOptions());
@@ -50,7 +96,7 @@ void Player::Abandon(std::unique_ptr<Player> player) {
   player->renderer_.reset();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
-  std::thread([handle] { mpv_terminate_destroy(handle); }).detach();
+  ShutDownAway(handle);
 }
 
 VideoWindowWidget* Player::Window() {
@@ -95,10 +141,10 @@ void Player::GiveUp() {
   state_ = OpenState::GivenUp;
 }
 
-double Player::Position() const {
-  double seconds = -1;
-  if (mpv_get_property(handle_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0) return -1;
-  return seconds;
+std::optional<double> Player::NumberProperty(const char* name) const {
+  double value = 0;
+  if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
+  return value;
 }
 
 void Player::DrainEvents() {

@@ -1,13 +1,13 @@
 #pragma once
 
-// One player of the engine (libmpv) with the renderer of its pictures. The engine runs on its
-// own threads; what it reports is handled here on the GUI thread.
+// One player of the engine (libmpv) with the renderer of its pictures. The layer's rules
+// (threads, ownership, order of teardown) are in README.md beside this file.
 
 #include <QByteArray>
 #include <QObject>
-#include <memory>
-
 #include <QPointer>
+#include <memory>
+#include <optional>
 
 #include "platform/media/FrameRenderer.h"
 #include "platform/media/VideoWindowWidget.h"
@@ -39,11 +39,11 @@ class Player : public QObject {
   void Stop();
   // Ends an open that takes too long; the engine may stay busy with it for a while.
   void GiveUp();
-  // Seconds into the stream; negative while nothing plays.
-  double Position() const;
+  // One of the engine's numeric properties; nullopt while it has no value.
+  std::optional<double> NumberProperty(const char* name) const;
 
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
-  // away from the GUI thread.
+  // away from the GUI thread, and waited for, within a deadline, when the application ends.
   static void Abandon(std::unique_ptr<Player> player);
 
  private:

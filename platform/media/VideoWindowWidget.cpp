@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
 
-#include "platform/media/ProbeHooks.h"
+#include "platform/media/PlaybackProbe.h"
 
 namespace {
 
@@ -42,9 +44,10 @@ VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(render
   setFocusPolicy(Qt::NoFocus);
   hide();
   if (!renderer) return;
-  view_ = renderer->CreateView(this, [this] { PictureShown(); });
-  view_->setFocusPolicy(Qt::NoFocus);
-  connect(renderer, &FrameRenderer::pictureChanged, this, &VideoWindowWidget::ShowWhenPicture);
+  connect(renderer, &FrameRenderer::pictureChanged, this, [this] {
+    ShowWhenPicture();
+    update();
+  });
 }
 
 void VideoWindowWidget::SetOwner(QWidget* owner) {
@@ -55,10 +58,6 @@ void VideoWindowWidget::SetOwner(QWidget* owner) {
 }
 
 void VideoWindowWidget::SetPosition(const QRect& rectangle) { setGeometry(rectangle); }
-
-bool VideoWindowWidget::ShowsPicture() const {
-  return isVisible() && renderer_ && renderer_->HasPicture();
-}
 
 void VideoWindowWidget::Retire() {
   hide();
@@ -74,10 +73,17 @@ void VideoWindowWidget::ShowWhenPicture() {
   raise();
 }
 
-void VideoWindowWidget::PictureShown() {
+void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (!renderer_ || !renderer_->HasPicture() || renderer_->Picture().isNull()) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  painter.drawImage(rect(), renderer_->Picture());
   if (firstPictureReported_) return;
   firstPictureReported_ = true;
-  NotifyFirstPicture();
+  // What is painted now reaches the screen when the paint is over.
+  QTimer::singleShot(0, this, [painted = renderer_->Picture()] { NotifyFirstPicture(painted); });
 }
 
 bool VideoWindowWidget::event(QEvent* event) {
@@ -88,5 +94,5 @@ bool VideoWindowWidget::event(QEvent* event) {
 }
 
 void VideoWindowWidget::resizeEvent(QResizeEvent* /*event*/) {
-  if (view_) view_->setGeometry(rect());
+  if (renderer_) renderer_->SetTargetSize(size() * devicePixelRatioF());
 }

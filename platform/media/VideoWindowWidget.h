@@ -5,8 +5,9 @@
 
 #include "platform/media/FrameRenderer.h"
 
-// A graph's video window: a child of its owner that shows the stream's pictures, only while
-// there is one to show, and hands the user's mouse and key input on to the message drain.
+// A graph's video window: a child of its owner that paints the stream's pictures over its
+// whole area, is shown only while there is one to paint, and hands the user's mouse and key
+// input on to the message drain.
 class VideoWindowWidget : public QWidget {
   Q_OBJECT
 
@@ -17,20 +18,18 @@ class VideoWindowWidget : public QWidget {
   void SetOwner(QWidget* owner);
   void SetMessageDrain(QWidget* drain) { drain_ = drain; }
   void SetPosition(const QRect& rectangle);
-  bool ShowsPicture() const;
   // Leaves its owner, hidden, ready for the player's next stream.
   void Retire();
 
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void ShowWhenPicture();
-  void PictureShown();
 
   QPointer<FrameRenderer> renderer_;
-  QWidget* view_ = nullptr;
   QPointer<QWidget> drain_;
   bool firstPictureReported_ = false;
 };

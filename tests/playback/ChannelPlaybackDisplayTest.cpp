@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <optional>
@@ -46,7 +47,8 @@ class ChannelPlaybackTest : public testing::Test {
     return true;
   }
   bool PlaysPicture() {
-    return PlaybackWindow::Advances(0.5, 8000) && WaitFor(PlaybackWindow::ShowsPicture, 5000);
+    return PlaybackWindow::Advances(0.5, 8000) &&
+           WaitFor([&] { return window_.ShowsPicture(); }, 5000);
   }
   QWidget* ShownVideo() {
     for (QWidget* child : VideoWindows()) {
@@ -74,7 +76,6 @@ TEST_F(ChannelPlaybackTest, SoundOnlyPlaysAndLeavesThePanelShowing) {
   SetChannels({{"Радио", testmedia::AudioOnlyClip()}});
   DoubleClickRow(1);
   EXPECT_TRUE(PlaybackWindow::Advances(1.0, 8000));
-  EXPECT_FALSE(PlaybackWindow::ShowsPicture());
   EXPECT_TRUE(PanelUncovered());
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
@@ -185,7 +186,7 @@ TEST_F(ChannelPlaybackTest, DeletingThePlayingRowKeepsItPlaying) {
   ASSERT_TRUE(PlaysPicture());
   List().DeleteRow(1);
   EXPECT_TRUE(PlaybackWindow::Advances(1.0, 5000));
-  EXPECT_TRUE(PlaybackWindow::ShowsPicture());
+  EXPECT_TRUE(window_.ShowsPicture());
 }
 
 // The address reaches the player as it is, without a round trip through a narrow code page
@@ -237,14 +238,15 @@ TEST(ChannelPlaybackCloseTest, ClosingWhileAStreamPlaysSavesFirstAndReleasesTheG
   form.ValueListEditor1->SetCells(0, 1, "Тест");
   form.ValueListEditor1->SetCells(1, 1, testmedia::TransportStreamClip());
   form.ValueListEditor1DblClick(form.ValueListEditor1);
-  ASSERT_TRUE(WaitFor(PlaybackWindow::ShowsPicture, 8000));
+  ASSERT_TRUE(WaitFor([&] { return ShowsVideo(form.Panel1); }, 8000));
 
   form.close();
   EXPECT_TRUE(ReadWholeFile(folder.File("config.ini")).contains("Тест"));
   EXPECT_TRUE(GraphBuilder);
   window.reset();
   EXPECT_TRUE(GraphBuilder) << "the graph outlives the window";
-  EXPECT_FALSE(PlaybackWindow::ShowsPicture());
+  for (const QWidget* shown : QApplication::topLevelWidgets())
+    EXPECT_FALSE(shown->isVisible()) << "its video window became a window of its own";
   ReleasePlaybackGraph();
   EXPECT_FALSE(GraphBuilder);
   CoUninitialize();

@@ -18,7 +18,7 @@ TEST_P(NetworkStreamsTest, PlaysInTheVideoAreaUnderTheChannelsName) {
 
   EXPECT_EQ(window_.Form().Caption(), "Первый канал");
   ASSERT_TRUE(MediaControl) << "the stream opened";
-  ASSERT_TRUE(WaitFor(PlaybackWindow::ShowsPicture, 10000));
+  ASSERT_TRUE(WaitFor([&] { return window_.ShowsPicture(); }, 10000));
   EXPECT_TRUE(PlaybackWindow::Advances(1.5, 5000)) << "position at " << PlaybackWindow::Position();
   QImage shown;
   EXPECT_TRUE(WaitFor(

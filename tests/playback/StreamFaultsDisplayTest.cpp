@@ -59,15 +59,15 @@ class StreamBreakTest : public streaming::ServedChannelTest {};
 TEST_P(StreamBreakTest, KeepsTheWindowWithoutAMessage) {
   window_.Choose("Канал", served_.address);
   ASSERT_TRUE(MediaControl);
-  ASSERT_TRUE(WaitFor(PlaybackWindow::ShowsPicture, 8000));
+  ASSERT_TRUE(WaitFor([&] { return window_.ShowsPicture(); }, 8000));
   QTest::qWait(4000);  // past the break, with time for the player to notice it
 
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
   EXPECT_TRUE(MediaControl) << "the graph stays as it was";
-  EXPECT_TRUE(PlaybackWindow::ShowsPicture()) << "the last picture stays";
+  EXPECT_TRUE(window_.ShowsPicture()) << "the last picture stays";
   window_.Form().resize(window_.Form().width() + 40, window_.Form().height() + 30);
   QTest::qWait(100);
-  EXPECT_TRUE(PlaybackWindow::ShowsPicture());
+  EXPECT_TRUE(window_.ShowsPicture());
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, StreamBreakTest,

@@ -15,6 +15,7 @@
 #include "platform/forms/Panel.h"
 #include "platform/media/ComLibrary.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/media/PlaybackProbe.h"
 #include "playback/PlaybackGraph.h"
 #include "support/TestWindow.h"
 #include "support/streaming/PictureCheck.h"
@@ -29,6 +30,14 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds) {
     QTest::qWait(10);
   }
   return true;
+}
+
+// Whether a graph's video window shows in `area`: it is shown only while it has a picture.
+inline bool ShowsVideo(const QWidget* area) {
+  for (const QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isVisible()) return true;
+  }
+  return false;
 }
 
 class PlaybackWindow {
@@ -62,11 +71,7 @@ class PlaybackWindow {
   // Seconds into the playing stream; negative when no graph plays.
   static double Position() {
     if (!MediaControl) return -1;
-    ComPtr<IMediaSeeking> seeking;
-    GraphBuilder->QueryInterface(IID_IMediaSeeking, seeking.Receive());
-    LONGLONG position = -1;
-    if (!seeking || FAILED(seeking->GetCurrentPosition(&position))) return -1;
-    return static_cast<double>(position) / 1e7;
+    return EngineNumber(GraphBuilder.Get(), "time-pos").value_or(-1);
   }
 
   // Whether the stream's position moves on by `seconds` within `milliseconds`, counted from
@@ -83,10 +88,7 @@ class PlaybackWindow {
         milliseconds);
   }
 
-  static bool ShowsPicture() {
-    LONG visible = OAFALSE;
-    return VideoWindow && SUCCEEDED(VideoWindow->get_Visible(&visible)) && visible == OATRUE;
-  }
+  bool ShowsPicture() { return ShowsVideo(Form().Panel1); }
 
   // What the video area shows on screen.
   QImage VideoArea() { return picturecheck::GrabOnScreen(Form().Panel1); }
