@@ -21,7 +21,8 @@ void SetFastStart(bool enabled);
 
 // One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
 // made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
-// seconds) or "frame-drop-count"; nullopt while the engine has no value for it.
+// seconds), "frame-drop-count" or the flag "pause" (as 0 or 1); nullopt while the engine has
+// no value for it.
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
 
 // --- Read by the media layer.

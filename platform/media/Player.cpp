@@ -143,8 +143,10 @@ void Player::GiveUp() {
 
 std::optional<double> Player::NumberProperty(const char* name) const {
   double value = 0;
-  if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) < 0) return std::nullopt;
-  return value;
+  if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0) return value;
+  int flag = 0;
+  if (mpv_get_property(handle_, name, MPV_FORMAT_FLAG, &flag) >= 0) return flag;
+  return std::nullopt;
 }
 
 void Player::DrainEvents() {

@@ -39,7 +39,7 @@ class Player : public QObject {
   void Stop();
   // Ends an open that takes too long; the engine may stay busy with it for a while.
   void GiveUp();
-  // One of the engine's numeric properties; nullopt while it has no value.
+  // One of the engine's numeric properties, a flag as 0 or 1; nullopt while it has no value.
   std::optional<double> NumberProperty(const char* name) const;
 
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down

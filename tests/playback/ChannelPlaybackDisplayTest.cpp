@@ -167,8 +167,7 @@ TEST_F(ChannelPlaybackTest, TheVideoFollowsThePanelInEveryState) {
     if (state.video) {
       ASSERT_TRUE(PlaysPicture());
     }
-    Form().resize(Form().size() + QSize(100, 60));
-    QTest::qWait(50);
+    ASSERT_TRUE(window_.ResizeBy(QSize(100, 60)));
     if (state.video) {
       ASSERT_NE(ShownVideo(), nullptr);
       EXPECT_EQ(ShownVideo()->geometry(), Form().Panel1->ClientRect());
@@ -176,7 +175,7 @@ TEST_F(ChannelPlaybackTest, TheVideoFollowsThePanelInEveryState) {
     } else {
       EXPECT_TRUE(VideoWindows().isEmpty());
     }
-    Form().resize(Form().size() - QSize(100, 60));
+    ASSERT_TRUE(window_.ResizeBy(QSize(-100, -60)));
   }
 }
 

@@ -60,13 +60,12 @@ TEST_P(StreamBreakTest, KeepsTheWindowWithoutAMessage) {
   window_.Choose("Канал", served_.address);
   ASSERT_TRUE(MediaControl);
   ASSERT_TRUE(WaitFor([&] { return window_.ShowsPicture(); }, 8000));
-  QTest::qWait(4000);  // past the break, with time for the player to notice it
+  ASSERT_TRUE(PlaybackWindow::Stops(1000, 8000)) << "the player noticed the break";
 
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
   EXPECT_TRUE(MediaControl) << "the graph stays as it was";
   EXPECT_TRUE(window_.ShowsPicture()) << "the last picture stays";
-  window_.Form().resize(window_.Form().width() + 40, window_.Form().height() + 30);
-  QTest::qWait(100);
+  ASSERT_TRUE(window_.ResizeBy(QSize(40, 30)));
   EXPECT_TRUE(window_.ShowsPicture());
 }
 

@@ -80,9 +80,8 @@ class FilterGraphTest : public testing::Test {
 TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
+  EXPECT_EQ(EngineNumber(graph_.Get(), "pause"), 1) << "nothing plays before Run";
   const double opened = Seconds();
-  QTest::qWait(300);
-  EXPECT_LT(Seconds() - opened, 0.1) << "nothing plays before Run";
   control_->Run();
   EXPECT_TRUE(WaitFor([&] { return Seconds() > opened + 1.0; }));
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
@@ -102,7 +101,6 @@ TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
   control_->Run();
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
   Release();
-  QTest::qWait(50);
   EXPECT_TRUE(owner_->findChildren<QWidget*>().isEmpty());
 }
 

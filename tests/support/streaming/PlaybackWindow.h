@@ -88,7 +88,32 @@ class PlaybackWindow {
         milliseconds);
   }
 
+  // Whether the stream's position stops: it stands still for `stillMilliseconds` within
+  // `milliseconds`, as when the stream has ended or broken.
+  static bool Stops(int stillMilliseconds, int milliseconds) {
+    double last = -2;
+    QDeadlineTimer still(stillMilliseconds);
+    return WaitFor(
+        [&] {
+          const double now = Position();
+          if (now != last) {
+            last = now;
+            still.setRemainingTime(stillMilliseconds);
+          }
+          return still.hasExpired();
+        },
+        milliseconds);
+  }
+
   bool ShowsPicture() { return ShowsVideo(Form().Panel1); }
+
+  // Resizes the window by `change` and waits until the video area has taken its new size;
+  // false when it has not within a few seconds.
+  bool ResizeBy(QSize change) {
+    const QSize panel = Form().Panel1->size() + change;
+    Form().resize(Form().size() + change);
+    return WaitFor([&] { return Form().Panel1->size() == panel; }, 5000);
+  }
 
   // What the video area shows on screen.
   QImage VideoArea() { return picturecheck::GrabOnScreen(Form().Panel1); }

@@ -1,12 +1,12 @@
 #include "support/streaming/TestMedia.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
+#include <QLockFile>
 #include <QMutex>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace testmedia {
@@ -37,26 +37,50 @@ const QStringList kTransportStream = {"-f", "mpegts"};
 // colours, another picture.
 QString Mirrored(int variant) { return variant == 0 ? "null" : "hflip"; }
 
-// Makes the clip `name` with ffmpeg `arguments` (inputs, codecs, format; the output file is
-// added), once per process.
-QString Make(const QString& name, const QStringList& arguments) {
-  static QMutex mutex;
-  static QTemporaryDir folder;
-  static QMap<QString, QString> made;
-  const QMutexLocker lock(&mutex);
-  if (made.contains(name)) return made[name];
+// Where clips are kept for every test program and benchmark of the build.
+const QString kClipFolder = QStringLiteral(EFIR_TEST_BINARY_DIR "/clips");
 
-  QString path = folder.filePath(name);
+// The clip's file: its name, marked with a digest of how it is made, so that a changed recipe
+// makes a new clip instead of reusing the old one.
+QString ClipPath(const QString& name, const QStringList& arguments) {
+  const QByteArray digest =
+      QCryptographicHash::hash(arguments.join('\n').toUtf8(), QCryptographicHash::Sha1);
+  const QFileInfo file(name);
+  return QDir(kClipFolder)
+      .filePath(file.completeBaseName() + '-' + QString::fromLatin1(digest.toHex().left(12)) + '.' +
+                file.suffix());
+}
+
+void RunFfmpeg(const QString& name, const QStringList& arguments, const QString& output) {
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
   ffmpeg.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-loglevel", "error", "-y"} +
-                             arguments + QStringList{path});
+                             arguments + QStringList{output});
   const bool finished = ffmpeg.waitForFinished(kMakeTimeoutMs);
   if (!finished || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
     throw std::runtime_error("ffmpeg could not make " + name.toStdString() + ": " +
                              ffmpeg.readAll().toStdString());
   }
-  made[name] = path;
+}
+
+// Makes the clip `name` with ffmpeg `arguments` (inputs, codecs, format; the output file is
+// added), once per build: the test programs, which run side by side, share what one made.
+QString Make(const QString& name, const QStringList& arguments) {
+  static QMutex mutex;
+  const QMutexLocker processLock(&mutex);
+  QString path = ClipPath(name, arguments);
+  if (QFile::exists(path)) return path;
+  if (!QDir().mkpath(kClipFolder))
+    throw std::runtime_error("cannot make " + kClipFolder.toStdString());
+  QLockFile buildLock(path + ".lock");
+  buildLock.setStaleLockTime(kMakeTimeoutMs);
+  if (!buildLock.lock()) throw std::runtime_error("cannot lock " + path.toStdString());
+  if (QFile::exists(path)) return path;  // another program made it meanwhile
+  // Made under another name and renamed when whole, so that no program sees half a clip.
+  const QString partial = path + ".part." + QFileInfo(path).suffix();
+  RunFfmpeg(name, arguments, partial);
+  if (!QFile::rename(partial, path))
+    throw std::runtime_error("cannot rename " + partial.toStdString());
   return path;
 }
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Test clips made with the ffmpeg command-line tool. Each clip is made once per test process,
-// on first use, into a folder that lives until the process ends; a failure to make one throws
-// std::runtime_error with ffmpeg's output.
+// Test clips made with the ffmpeg command-line tool. Each clip is made once per build, on first
+// use by any test program or benchmark, into a folder of the build tree that they all share; a
+// failure to make one throws std::runtime_error with ffmpeg's output.
 namespace testmedia {
 
 // MPEG-TS, H.264 + AAC, 320x240 testsrc2 pattern at 25 frames/s, a key frame every second,
