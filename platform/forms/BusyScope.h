@@ -4,6 +4,8 @@
 // painting and resizing but take no user input, the cursor shows that the program is busy,
 // and a close request waits until the wait is over.
 
+#include <functional>
+
 class QWidget;
 
 class BusyScope {
@@ -13,12 +15,16 @@ class BusyScope {
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
-  // Handles pending events other than user input, waiting at most maxMilliseconds for one.
+  // Handles pending events, waiting at most maxMilliseconds for one. Close requests reach the
+  // windows; the user's presses, moves, wheel turns and keys are dropped.
   void ProcessEvents(int maxMilliseconds);
 
   // Whether a wait is in progress.
   static bool Active();
+  // Called while Active(): `action` runs from the event loop as soon as the outermost wait has
+  // ended, after the actions held before it.
+  static void AfterWait(std::function<void()> action);
   // Called by a window's close handling while Active(): the window is closed again when the
-  // outermost wait ends.
+  // outermost wait ends, however many requests came.
   static void DeferClose(QWidget* window);
 };

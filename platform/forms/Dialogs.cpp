@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/ErrorBox.h"
+#include "platform/forms/WindowFont.h"
+#include "platform/forms/WindowSystemText.h"
 
 namespace {
 
-// Long enough for stream addresses that carry access tokens, which often pass 255.
-constexpr int kMaxInputLength = 32767;
 // The prompt wraps at about this many characters, so the dialog grows with its font.
 constexpr int kPromptColumns = 45;
 
@@ -35,13 +35,15 @@ void CentreOnScreen(QWidget* dialog) {
 
 QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
   QDialog dialog(QApplication::activeWindow());
-  dialog.setWindowTitle(caption);
+  UseWindowFont(dialog);
+  dialog.setWindowTitle(CutToLength(caption, kMaxCaptionLength));
 
-  auto* edit = new QLineEdit(defaultText, &dialog);
-  edit->setMaxLength(kMaxInputLength);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setMaxLength(static_cast<int>(kMaxEditLength));
+  edit->setText(CutToLength(defaultText, kMaxEditLength));
   edit->selectAll();
 
-  auto* label = new QLabel(prompt, &dialog);
+  auto* label = new QLabel(CutToLength(prompt, kMaxLabelLength), &dialog);
   label->setWordWrap(true);
   label->setFixedWidth(label->fontMetrics().averageCharWidth() * kPromptColumns);
   label->setBuddy(edit);
@@ -71,8 +73,9 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
 
 void ShowMessage(const QString& text) {
   QMessageBox box(QApplication::activeWindow());
+  UseWindowFont(box);
   box.setWindowTitle(ApplicationTitle());
-  box.setText(text);
+  box.setText(CutToLength(text, kMaxLabelLength));
   box.setIcon(QMessageBox::NoIcon);
   // The only button, so Esc and the close button answer it too.
   box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

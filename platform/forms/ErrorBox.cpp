@@ -7,6 +7,8 @@
 #include <QMessageBox>
 
 #include "platform/forms/SessionEnd.h"
+#include "platform/forms/WindowFont.h"
+#include "platform/forms/WindowSystemText.h"
 
 QString ApplicationTitle(const QString& executablePath) {
   const QString fileName = QFileInfo(executablePath).fileName();
@@ -31,7 +33,9 @@ void ShowException(const QString& message) {
     qWarning("%s", qUtf8Printable(text));
     return;
   }
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), CutToLength(text, kMaxLabelLength),
+                  QMessageBox::Ok);
+  UseWindowFont(box);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

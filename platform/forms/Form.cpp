@@ -4,12 +4,16 @@
 #include <QShowEvent>
 
 #include "platform/forms/BusyScope.h"
+#include "platform/forms/WindowSystemText.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
 
-QString TForm::Caption() const { return windowTitle(); }
+QString TForm::Caption() const { return caption_; }
 
-void TForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
+void TForm::SetCaption(const QString& caption) {
+  caption_ = caption;
+  setWindowTitle(CutToLength(caption, kMaxCaptionLength));
+}
 
 void TForm::DoCreate() { Fire(OnCreate, this); }
 

@@ -20,6 +20,7 @@ class TForm : public QWidget {
  public:
   explicit TForm(QWidget* parent = nullptr);
 
+  // The caption as set; the window system shows its first kMaxCaptionLength characters.
   QString Caption() const;
   void SetCaption(const QString& caption);
 
@@ -36,4 +37,7 @@ class TForm : public QWidget {
   // window; if it raises an exception the error box shows it and the window stays open.
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QString caption_;
 };

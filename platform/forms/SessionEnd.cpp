@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+#include "platform/forms/BusyScope.h"
 
 namespace {
 
@@ -85,19 +88,38 @@ void SessionEnd::OnSignal() {
   }
   if (terminating_) return;
   terminating_ = true;
+  OutsideWait(&SessionEnd::Terminate);
+}
+
+void SessionEnd::OnCommitData(QSessionManager& /*manager*/) {
+  // The session manager ends the program afterwards, or lets it run when the logout is cancelled.
+  OutsideWait(&SessionEnd::CloseVisibleWindow);
+}
+
+void SessionEnd::OnAboutToQuit() {
+  if (!terminating_) CloseVisibleWindow();
+}
+
+void SessionEnd::OutsideWait(void (SessionEnd::*step)()) {
+  if (!BusyScope::Active()) {
+    (this->*step)();
+    return;
+  }
+  // No window closes while the program waits inside a platform call; the step follows the wait.
+  BusyScope::AfterWait([self = QPointer<SessionEnd>(this), step] {
+    if (self) (self->*step)();
+  });
+}
+
+void SessionEnd::Terminate() {
   ending = true;
   const bool closed = CloseWindow();
   // The user's close would have ended the message loop; a failed one must not keep the program.
   QCoreApplication::exit(closed ? 0 : 1);
 }
 
-void SessionEnd::OnCommitData(QSessionManager& /*manager*/) {
-  // The session manager ends the program afterwards, or lets it run when the logout is cancelled.
+void SessionEnd::CloseVisibleWindow() {
   if (window_->isVisible()) CloseWindow();
-}
-
-void SessionEnd::OnAboutToQuit() {
-  if (!terminating_ && window_->isVisible()) CloseWindow();
 }
 
 bool SessionEnd::CloseWindow() {

@@ -3,7 +3,8 @@
 // The end of the session, as the desktop and the system announce it: SIGTERM, SIGHUP and SIGINT,
 // and the session manager's request to save. Each closes the main window the way the user's close
 // does, so its close handler saves the user's work. A signal then ends the program even when the
-// close failed; while the session ends no modal box waits for an answer.
+// close failed; while the session ends no modal box waits for an answer. One that arrives while
+// the program waits inside a platform call is carried out as soon as the wait is over.
 
 #include <QObject>
 #include <array>
@@ -29,6 +30,11 @@ class SessionEnd : public QObject {
   void OnSignal();
   void OnCommitData(QSessionManager& manager);
   void OnAboutToQuit();
+  // Runs `step` now, or as soon as the program's wait inside a platform call is over.
+  void OutsideWait(void (SessionEnd::*step)());
+  // Closes the window and ends the message loop, successful or not.
+  void Terminate();
+  void CloseVisibleWindow();
   // Closes the window with no box allowed to wait; returns whether it closed.
   bool CloseWindow();
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QWidget>
 
 #include "platform/forms/DesignScale.h"
 
@@ -27,3 +28,5 @@ QFont WindowFont(int dotsPerInch) {
   font.setPixelSize(MulDiv(kDesignPixelHeight, dotsPerInch, kDesignDotsPerInch));
   return font;
 }
+
+void UseWindowFont(QWidget& window) { window.setFont(WindowFont(window.logicalDpiY())); }

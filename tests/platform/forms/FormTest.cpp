@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <stdexcept>
 
 #include "platform/forms/BusyScope.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/WindowSystemText.h"
 #include "support/DialogWatcher.h"
 
 namespace {
@@ -16,6 +18,41 @@ TEST(FormTest, CaptionIsWindowTitle) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Россия 24"));
   EXPECT_EQ(form.Caption(), QStringLiteral("Россия 24"));
 }
+
+// The window system is given the caption's start; the program keeps all of it.
+TEST(FormTest, LongCaptionIsCutForWindowSystemAndKeptWhole) {
+  TForm form;
+  const QString caption = QString(kMaxCaptionLength + 100, QLatin1Char('x'));
+  form.SetCaption(caption);
+  form.show();
+  EXPECT_EQ(form.windowTitle(), caption.left(kMaxCaptionLength));
+  EXPECT_EQ(form.windowHandle()->title().size(), kMaxCaptionLength);
+  EXPECT_EQ(form.Caption(), caption);
+}
+
+struct CutCase {
+  const char* name;
+  QString text;
+  QString shown;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class CutToLengthTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(CutToLengthTest, KeepsAtMostFourCharactersAndNoHalfPair) {
+  EXPECT_EQ(CutToLength(GetParam().text, 4), GetParam().shown);
+}
+
+const QString kAstral = QString::fromUtf8("\xF0\x9D\x90\x80");  // two UTF-16 units
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CutToLengthTest,
+    testing::Values(CutCase{"Short", "abc", "abc"}, CutCase{"Exact", "abcd", "abcd"},
+                    CutCase{"Longer", "abcdef", "abcd"},
+                    CutCase{"PairOnEdge", "abc" + kAstral, "abc"},
+                    CutCase{"PairBeforeEdge", "ab" + kAstral + "d", "ab" + kAstral}),
+    [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(FormTest, DoCreateRunsOnCreateAndReportsItsErrorInBox) {
   DialogWatcher watcher;
@@ -108,6 +145,40 @@ TEST(FormCloseTest, CloseDuringBusyWaitIsDeferredToItsEnd) {
   }
   QTRY_COMPARE(closes, 1);
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FormCloseTest, ManyClosesDuringBusyWaitCloseOnce) {
+  TForm form;
+  int closes = 0;
+  form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  form.show();
+  {
+    const BusyScope busy;
+    form.close();
+    form.close();
+  }
+  QTRY_VERIFY(!form.isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closes, 1);
+}
+
+// The window takes no input while the program waits; a click then does nothing, later or now.
+TEST(BusyScopeTest, UserInputDuringWaitIsDropped) {
+  QPushButton button(QStringLiteral("Удалить"));
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  button.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+  {
+    BusyScope busy;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&button, Qt::Key_Space);
+    busy.ProcessEvents(10);
+  }
+  QTest::qWait(50);
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "platform/forms/BusyScope.h"
 #include "platform/forms/ErrorBox.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/SessionEnd.h"
@@ -57,6 +58,38 @@ TEST_P(SessionEndTest, FailedCloseShowsNoBoxAndStillEndsLoop) {
   EXPECT_EQ(closeRuns_, 1);
   EXPECT_TRUE(sawEnding_);
   EXPECT_TRUE(watcher.Dialogs().isEmpty());
+}
+
+// A window cannot close while the program waits inside a platform call: the signal is held, and
+// carried out with its save as soon as the wait is over.
+TEST_P(SessionEndTest, SignalDuringBusyWaitIsCarriedOutAfterIt) {
+  int runsDuringWait = -1;
+  QTimer::singleShot(0, [&] {
+    BusyScope busy;
+    std::raise(GetParam());
+    for (int round = 0; round < 20; ++round) busy.ProcessEvents(5);
+    runsDuringWait = closeRuns_;
+  });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(runsDuringWait, 0);
+  EXPECT_EQ(closeRuns_, 1);
+  EXPECT_FALSE(form_.isVisible());
+}
+
+// The wait ends in the box that says the connection failed: the held signal still ends it all.
+TEST_F(SessionEndTest, SignalDuringBusyWaitEndsTheBoxThatFollows) {
+  DialogWatcher watcher;
+  watcher.AnswerWith([](QWidget*) {});  // the box stays up
+  QTimer::singleShot(0, [] {
+    {
+      BusyScope busy;
+      std::raise(SIGTERM);
+      busy.ProcessEvents(20);
+    }
+    ShowException(QStringLiteral("Ошибка подключения."));
+  });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(closeRuns_, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest, testing::Values(SIGTERM, SIGHUP, SIGINT),
