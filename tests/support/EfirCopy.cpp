@@ -21,12 +21,14 @@ QByteArray ReadProcFile(qint64 pid, const char* name) {
 
 }  // namespace
 
-EfirCopy::EfirCopy(const QString& folder) : folder_(folder) {
+EfirCopy::EfirCopy(const QString& folder, const QString& xDisplay) : folder_(folder) {
   const QString copy = QDir(folder).filePath(QStringLiteral("efir"));
   if (!QFile::copy(QStringLiteral(EFIR_EXECUTABLE), copy))
     throw std::runtime_error("cannot copy efir into " + folder.toStdString());
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                     xDisplay.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+  if (!xDisplay.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), xDisplay);
   process_.setProcessEnvironment(environment);
   process_.setProgram(copy);
   process_.setWorkingDirectory(

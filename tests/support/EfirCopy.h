@@ -1,14 +1,14 @@
 #pragma once
 
 // A copy of the built efir in a folder of its own, so that its config.ini is that folder's,
-// run as a child process on Qt's offscreen platform.
+// run as a child process on Qt's offscreen platform, or on an X display when one is given.
 
 #include <QProcess>
 #include <QString>
 
 class EfirCopy {
  public:
-  explicit EfirCopy(const QString& folder);
+  explicit EfirCopy(const QString& folder, const QString& xDisplay = {});
   ~EfirCopy();
   EfirCopy(const EfirCopy&) = delete;
   EfirCopy& operator=(const EfirCopy&) = delete;
@@ -24,6 +24,7 @@ class EfirCopy {
   // Waits for the copy to end; false when it is still running after the timeout.
   bool WaitForEnd(int timeoutMilliseconds = 30'000);
 
+  qint64 ProcessId() const { return process_.processId(); }
   bool EndedNormally() const { return process_.exitStatus() == QProcess::NormalExit; }
   int ExitCode() const { return process_.exitCode(); }
   QByteArray ErrorOutput() { return process_.readAllStandardError(); }
