@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
