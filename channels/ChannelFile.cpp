@@ -131,6 +131,7 @@ void TForm1::LoadIniFiles() {
 }
 
 void TForm1::SaveIniFiles() {
+  MakeChannelFileFolder(ChannelFile->FileName());
   // The writes replace the file in one step, so a failure or a kill never leaves half a list.
   ChannelFile->BeginUpdate();
   ChannelFile->WriteInteger(kCountSection, kCountKey, ValueListEditor1->RowCount());

@@ -2,8 +2,27 @@
 
 #include <QString>
 
-// The full path of config.ini: the running executable's folder + "config.ini".
+// Where the channel list is kept. config.ini beside the executable wherever that can work, so
+// that a portable copy keeps its list with it; an installed copy, whose folder is not the
+// user's to write, keeps it in the user's configuration folder instead.
+
+// What the choice depends on.
+struct ChannelFilePlaces {
+  QString executableFolder;
+  QString configHome;  // XDG_CONFIG_HOME as found: it may be empty or relative
+  QString homeFolder;
+};
+
+// The channel file's full path for these places.
+QString ChannelFilePathFor(const ChannelFilePlaces& places);
+
+// The channel file's full path for this run, chosen once, at the first call.
 QString ChannelFilePath();
 
-// Lets a test keep config.ini in a folder of its own; an empty folder restores the executable's.
+// Makes the missing folders above the file at `path`, each private to the user (mode 0700),
+// so that the first save into a new configuration folder can create the file. Where they
+// cannot be made it does nothing, and the save reports that it cannot write the file.
+void MakeChannelFileFolder(const QString& path);
+
+// Lets a test keep config.ini in a folder of its own; an empty folder restores the rule above.
 void SetChannelFileFolderForTesting(const QString& folder);

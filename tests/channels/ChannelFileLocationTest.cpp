@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "channels/ChannelFileLocation.h"
+#include "platform/ini/IniFile.h"
+#include "support/DialogWatcher.h"
+#include "support/TestFiles.h"
+#include "support/TestWindow.h"
+
+namespace {
+
+constexpr QFile::Permissions kReadOnlyFolder =
+    QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A sandbox with the executable's folder, the user's home and an XDG configuration folder.
+// Permissions are set by their bits, which the rule reads even where the tests run as root.
+class ChannelFileLocationTest : public testing::Test {
+ protected:
+  ChannelFileLocationTest() {
+    for (const QString& folder : {executableFolder_, homeFolder_, configHome_})
+      QDir().mkpath(folder);
+  }
+  ~ChannelFileLocationTest() override {
+    // Left writable, so that the sandbox can be removed by any user.
+    for (const QString& folder : {executableFolder_, configHome_})
+      QFile::setPermissions(folder, kPrivateFolder);
+  }
+
+  QString Beside() const { return QDir(executableFolder_).filePath("config.ini"); }
+  QString InConfigHome() const { return configHome_ + "/efir/config.ini"; }
+  QString InHome() const { return homeFolder_ + "/.config/efir/config.ini"; }
+
+  // Saves a channel into `path` through the window, as a close does, and reads it back.
+  QString SaveAndReadBack(const QString& path) {
+    {
+      TestWindow window(QFileInfo(path).absolutePath());
+      window.Form().LoadIniFiles();
+      window.Fill({{"Россия 24", "mms://a/tv"}});
+      window.Form().SaveIniFiles();
+    }
+    return TIniFile(path).ReadString("Channel", "Name1", {});
+  }
+
+  TempFolder sandbox_;
+  QString executableFolder_ = sandbox_.File("bin");
+  QString homeFolder_ = sandbox_.File("home");
+  QString configHome_ = sandbox_.File("xdg");
+};
+
+enum class ConfigHome { Absolute, Unset, Relative };
+enum class Place { BesideExecutable, InConfigHome, InHome };
+
+struct LocationCase {
+  const char* name;
+  bool folderWritable;
+  bool fileBeside;
+  ConfigHome configHome;
+  Place expected;
+};
+
+void PrintTo(const LocationCase& test, std::ostream* out) { *out << test.name; }
+
+class ChannelFileLocationRuleTest : public ChannelFileLocationTest,
+                                    public testing::WithParamInterface<LocationCase> {
+ protected:
+  QString ConfigHomeValue(ConfigHome kind) const {
+    switch (kind) {
+      case ConfigHome::Absolute:
+        return configHome_;
+      case ConfigHome::Unset:
+        return {};
+      case ConfigHome::Relative:
+        return "xdg";
+    }
+    return {};
+  }
+  QString PathOf(Place place) const {
+    switch (place) {
+      case Place::BesideExecutable:
+        return Beside();
+      case Place::InConfigHome:
+        return InConfigHome();
+      case Place::InHome:
+        return InHome();
+    }
+    return {};
+  }
+};
+
+// The owner, group and other bits of a file, without Qt's bits for the current user.
+QFile::Permissions ModeBits(const QString& path) {
+  return QFile::permissions(path) &
+         ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+// Where the file goes into a configuration folder, the first save makes the missing folders,
+// private to the user.
+TEST_P(ChannelFileLocationRuleTest, ChoosesTheFile) {
+  const LocationCase& test = GetParam();
+  if (test.fileBeside) WriteWholeFile(Beside(), "[RowCount]\nCount=1\n");
+  if (!test.folderWritable) QFile::setPermissions(executableFolder_, kReadOnlyFolder);
+
+  const QString path =
+      ChannelFilePathFor({executableFolder_, ConfigHomeValue(test.configHome), homeFolder_});
+  ASSERT_EQ(path, PathOf(test.expected));
+  if (test.expected == Place::BesideExecutable) return;
+
+  EXPECT_EQ(SaveAndReadBack(path), "Россия 24");
+  EXPECT_FALSE(QFileInfo::exists(Beside()));
+  EXPECT_EQ(ModeBits(QFileInfo(path).absolutePath()), kPrivateFolder);
+  if (test.expected == Place::InHome) {
+    EXPECT_EQ(ModeBits(homeFolder_ + "/.config"), kPrivateFolder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ChannelFileLocationRuleTest,
+    testing::Values(
+        LocationCase{"writable_folder_without_file", true, false, ConfigHome::Absolute,
+                     Place::BesideExecutable},
+        LocationCase{"read_only_folder_with_file", false, true, ConfigHome::Absolute,
+                     Place::BesideExecutable},
+        LocationCase{"read_only_folder_without_file", false, false, ConfigHome::Absolute,
+                     Place::InConfigHome},
+        LocationCase{"config_home_unset", false, false, ConfigHome::Unset, Place::InHome},
+        LocationCase{"config_home_relative", false, false, ConfigHome::Relative, Place::InHome}),
+    [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+// As for any failed save: the error box names the file, the window stays, and a later close
+// saves once the folder can be written.
+TEST_F(ChannelFileLocationTest, ReadOnlyConfigHomeFailsTheCloseAndTheWindowStays) {
+  QFile::setPermissions(executableFolder_, kReadOnlyFolder);
+  QFile::setPermissions(configHome_, kReadOnlyFolder);
+  const QString path = ChannelFilePathFor({executableFolder_, configHome_, homeFolder_});
+  ASSERT_EQ(path, InConfigHome());
+  DialogWatcher watcher;
+  TestWindow window(QFileInfo(path).absolutePath());
+  window.Form().DoCreate();
+  window.Form().show();
+
+  EXPECT_FALSE(window.Form().close());
+  EXPECT_TRUE(window.Form().isVisible());
+  ASSERT_EQ(watcher.Dialogs().size(), 1);
+  EXPECT_TRUE(watcher.Dialogs().front().texts.contains("Unable to write to " + path + "."));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
+
+  QFile::setPermissions(configHome_, kPrivateFolder);
+  EXPECT_TRUE(window.Form().close());
+  EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+}  // namespace
