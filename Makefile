@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench sanitize format check-format tidy clean
+.PHONY: deps configure build run test bench sanitize format check-format tidy package clean
 
 deps:
 	@scripts/install-deps.sh
@@ -44,5 +44,13 @@ check-format: deps
 tidy: build
 	@git ls-files '*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
 
+# The Debian package, $(BUILD)/efir_<version>_amd64.deb.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target efir
+	@cd $(BUILD) && cpack
+
+# Everything built goes; a channel list kept in a build folder stays, with its demo clip.
 clean:
-	@rm -rf build build-sanitize
+	@for dir in $(sort build build-sanitize $(BUILD)); do \
+	  [ -d $$dir ] && find $$dir -mindepth 1 -maxdepth 1 ! -name config.ini ! -name demo.mkv -exec rm -rf {} +; \
+	done; true

@@ -3,6 +3,8 @@
 #include "app/RunEfir.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <clocale>
 #include <memory>
 
@@ -13,6 +15,14 @@
 #include "playback/PlaybackGraph.h"
 
 namespace {
+
+// Every size of the icon built into the program.
+QIcon ProgramIcon() {
+  QIcon icon;
+  QDirIterator pictures(QStringLiteral(":/icons"), QDir::Files, QDirIterator::Subdirectories);
+  while (pictures.hasNext()) icon.addFile(pictures.next());
+  return icon;
+}
 
 int RunWindow() {
   auto window = std::make_unique<TForm1>();
@@ -36,6 +46,10 @@ int RunEfir(int argc, char** argv) {
   int result = 0;
   {
     const QApplication application(argc, argv);
+    // The desktop finds the menu entry, and the icon of the task bar, by these names.
+    QApplication::setApplicationName(QStringLiteral("efir"));
+    QApplication::setDesktopFileName(QStringLiteral("efir"));
+    QApplication::setWindowIcon(ProgramIcon());
     // libmpv parses numbers with the C locale's decimal point.
     std::setlocale(LC_NUMERIC, "C");
     result = RunWindow();

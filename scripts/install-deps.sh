@@ -12,6 +12,8 @@ packages=(
   ffmpeg
   fonts-wine
   clang-format clang-tidy
+  qt6-wayland
+  librsvg2-bin desktop-file-utils appstream dpkg-dev x11-utils xdotool
 )
 
 missing=()
