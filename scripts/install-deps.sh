@@ -12,7 +12,7 @@ packages=(
   ffmpeg
   fonts-wine
   clang-format clang-tidy
-  qt6-wayland
+  qt6-wayland weston
   librsvg2-bin desktop-file-utils appstream dpkg-dev x11-utils xdotool
 )
 

@@ -1,6 +1,7 @@
 #include "support/streaming/PictureCheck.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <array>
@@ -17,6 +18,9 @@ constexpr double kShareNeeded = 0.02;
 }  // namespace
 
 QImage GrabOnScreen(QWidget* widget) {
+  // A Wayland client cannot read the screen back; the window's own rendering of the area,
+  // child windows included, is what it hands the compositor.
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) return widget->grab().toImage();
   // The top-level window is native already; asking the widget for a native window of its own
   // would change how the video window stacks over it.
   QWidget* window = widget->window();
