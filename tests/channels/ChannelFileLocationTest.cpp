@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,11 @@ constexpr QFile::Permissions kReadOnlyFolder =
     QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
 constexpr QFile::Permissions kPrivateFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kGroupWritableFolder =
+    kPrivateFolder | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup;
+constexpr QFile::Permissions kOwnerWritableFolder =
+    kPrivateFolder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+constexpr uid_t kNobody = 65534;
 
 // A sandbox with the executable's folder, the user's home and an XDG configuration folder.
 // Permissions are set by their bits, which the rule reads even where the tests run as root.
@@ -52,12 +58,16 @@ class ChannelFileLocationTest : public testing::Test {
   QString configHome_ = sandbox_.File("xdg");
 };
 
+// Whose the executable's folder is: the user's, another user's, or another user's in one of
+// the user's groups.
+enum class Owner { User, OtherUser, OtherUserOurGroup };
 enum class ConfigHome { Absolute, Unset, Relative };
 enum class Place { BesideExecutable, InConfigHome, InHome };
 
 struct LocationCase {
   const char* name;
-  bool folderWritable;
+  QFile::Permissions folderMode;
+  Owner owner;
   bool fileBeside;
   ConfigHome configHome;
   Place expected;
@@ -78,6 +88,12 @@ class ChannelFileLocationRuleTest : public ChannelFileLocationTest,
         return "xdg";
     }
     return {};
+  }
+  // False where the folder cannot be given to another user.
+  bool GiveFolderTo(Owner owner) const {
+    if (owner == Owner::User) return true;
+    const gid_t group = owner == Owner::OtherUser ? kNobody : ::getegid();
+    return ::chown(QFile::encodeName(executableFolder_).constData(), kNobody, group) == 0;
   }
   QString PathOf(Place place) const {
     switch (place) {
@@ -103,7 +119,8 @@ QFile::Permissions ModeBits(const QString& path) {
 TEST_P(ChannelFileLocationRuleTest, ChoosesTheFile) {
   const LocationCase& test = GetParam();
   if (test.fileBeside) WriteWholeFile(Beside(), "[RowCount]\nCount=1\n");
-  if (!test.folderWritable) QFile::setPermissions(executableFolder_, kReadOnlyFolder);
+  if (!GiveFolderTo(test.owner)) GTEST_SKIP() << "only root can give a folder away";
+  QFile::setPermissions(executableFolder_, test.folderMode);
 
   const QString path =
       ChannelFilePathFor({executableFolder_, ConfigHomeValue(test.configHome), homeFolder_});
@@ -120,15 +137,21 @@ TEST_P(ChannelFileLocationRuleTest, ChoosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ChannelFileLocationRuleTest,
-    testing::Values(
-        LocationCase{"writable_folder_without_file", true, false, ConfigHome::Absolute,
-                     Place::BesideExecutable},
-        LocationCase{"read_only_folder_with_file", false, true, ConfigHome::Absolute,
-                     Place::BesideExecutable},
-        LocationCase{"read_only_folder_without_file", false, false, ConfigHome::Absolute,
-                     Place::InConfigHome},
-        LocationCase{"config_home_unset", false, false, ConfigHome::Unset, Place::InHome},
-        LocationCase{"config_home_relative", false, false, ConfigHome::Relative, Place::InHome}),
+    testing::Values(LocationCase{"writable_folder_without_file", kPrivateFolder, Owner::User, false,
+                                 ConfigHome::Absolute, Place::BesideExecutable},
+                    LocationCase{"read_only_folder_with_file", kReadOnlyFolder, Owner::User, true,
+                                 ConfigHome::Absolute, Place::BesideExecutable},
+                    LocationCase{"read_only_folder_without_file", kReadOnlyFolder, Owner::User,
+                                 false, ConfigHome::Absolute, Place::InConfigHome},
+                    LocationCase{"another_users_folder", kOwnerWritableFolder, Owner::OtherUser,
+                                 false, ConfigHome::Absolute, Place::InConfigHome},
+                    LocationCase{"folder_writable_by_our_group", kGroupWritableFolder,
+                                 Owner::OtherUserOurGroup, false, ConfigHome::Absolute,
+                                 Place::BesideExecutable},
+                    LocationCase{"config_home_unset", kReadOnlyFolder, Owner::User, false,
+                                 ConfigHome::Unset, Place::InHome},
+                    LocationCase{"config_home_relative", kReadOnlyFolder, Owner::User, false,
+                                 ConfigHome::Relative, Place::InHome}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
 
 // As for any failed save: the error box names the file, the window stays, and a later close
