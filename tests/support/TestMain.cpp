@@ -4,11 +4,9 @@
 #include <clocale>
 
 // Every test program runs inside a QApplication, as the program does. The platform
-// is fixed per program at build time: offscreen, or the X display of the test run; a run of
-// display tests on the test run's Wayland compositor names its platform in EFIR_TEST_PLATFORM.
+// is fixed per program at build time: offscreen, or the X display of the test run.
 int main(int argc, char** argv) {
-  const QByteArray platform = qgetenv("EFIR_TEST_PLATFORM");
-  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray(EFIR_TEST_QPA) : platform);
+  qputenv("QT_QPA_PLATFORM", EFIR_TEST_QPA);
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display, and loads no graphics driver.
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
