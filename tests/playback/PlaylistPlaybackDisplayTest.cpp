@@ -26,7 +26,7 @@ struct Playlist {
 template <class Server, class... Arguments>
 QString Start(Playlist& playlist, Arguments... arguments) {
   auto server = std::make_shared<Server>(arguments...);
-  const QString url = server->Url();
+  QString url = server->Url();
   playlist.streams.push_back(server);
   return url;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -21,7 +22,7 @@ namespace {
 class Sources {
  public:
   QString File(const QString& name, const QByteArray& text) {
-    const QString path = folder_.File(name);
+    QString path = folder_.File(name);
     WriteWholeFile(path, text);
     return path;
   }
@@ -245,6 +246,25 @@ TEST(PlaylistDragTest, TextWithoutAnAddressIsNotTaken) {
   const std::unique_ptr<QMimeData> data = PlainText("just some words");
   EXPECT_FALSE(DragAndDrop(window.List(), *data));
   EXPECT_EQ(Rows(window.List()), QStringList{"|"});
+}
+
+TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
+  const streaming::StalledServer server;
+  TestWindow window;
+  window.Form().show();
+  window.List().InsertRow("A", "a", true);
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl(server.Url().replace("live.ts", "list.m3u"))});
+  DialogWatcher dialogs;
+  QElapsedTimer timer;
+  timer.start();
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  // A guard against a hang only: the bound itself is the fetch's.
+  EXPECT_LT(timer.elapsed(), 20'000);
+  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
+  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
 }
 
 TEST(PlaylistDropSaveTest, DroppedChannelsAreWrittenAtClose) {
