@@ -69,6 +69,8 @@ DroppedSource Fetch(const QString& address) {
   const QNetworkRequest request = RequestFor(address);
   const bool named = NamedAsPlaylist(request.url());
   std::unique_ptr<QNetworkReply> reply(network.get(request));
+  // Past the bound the reply reads no further.
+  reply->setReadBufferSize(kMaxPlaylistBytes + 1);
   const QDeadlineTimer deadline(kFetchMilliseconds);
   BusyScope busy;
   while (!reply->isFinished() && !deadline.hasExpired() &&

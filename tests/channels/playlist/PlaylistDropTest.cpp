@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "channels/list/ValueListEditor.h"
+#include "channels/playlist/M3uPlaylist.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
 #include "support/TempFolder.h"
@@ -265,6 +266,23 @@ TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
   EXPECT_LT(timer.elapsed(), 20'000);
   EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
   EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
+}
+
+TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
+  // Long lines, so that the byte bound comes before the entry bound.
+  const QByteArray line = "http://tv.example/" + QByteArray(300, 'c') + ".ts\n";
+  QByteArray text;
+  while (text.size() <= kMaxPlaylistBytes + 1024 * 1024) text += line;
+  Sources sources;
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl(sources.Url("/huge.m3u", "audio/x-mpegurl", text))});
+  TestWindow window;
+  window.Form().show();
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_EQ(window.List().RowCount() - 1, kMaxPlaylistBytes / line.size());
+  EXPECT_EQ(window.List().Cells(1, window.List().RowCount() - 1), line.trimmed());
 }
 
 TEST(PlaylistDropSaveTest, DroppedChannelsAreWrittenAtClose) {
