@@ -8,6 +8,7 @@
 #include "channels/list/ValueListEditor.h"
 #include "channels/playlist/AddressParts.h"
 #include "channels/playlist/PlaylistImport.h"
+#include "platform/forms/BusyScope.h"
 
 namespace {
 
@@ -29,38 +30,36 @@ QStringList DroppedAddresses(const QMimeData& data) {
   return addresses;
 }
 
+void ImportLater(TValueListEditor* list, const QStringList& addresses) {
+  // The drop is over for its source before a fetch or a message makes the user wait.
+  QMetaObject::invokeMethod(
+      list,
+      [list = QPointer(list), addresses] {
+        for (const QString& address : addresses)
+          if (list) ImportDropped(*list, address);
+      },
+      Qt::QueuedConnection);
+}
+
 class DropFilter : public QObject {
  public:
   explicit DropFilter(TValueListEditor* list) : QObject(list), list_(list) {}
 
  protected:
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (DroppedAddresses(*drag->mimeData()).isEmpty()) return false;
-        drag->acceptProposedAction();
-        return true;
-      }
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList addresses = DroppedAddresses(*drop->mimeData());
-        if (addresses.isEmpty()) return false;
-        drop->acceptProposedAction();
-        // The drop is over for its source before a fetch or a message makes the user wait.
-        QMetaObject::invokeMethod(
-            list_,
-            [list = QPointer(list_), addresses] {
-              for (const QString& address : addresses)
-                if (list) ImportDropped(*list, address);
-            },
-            Qt::QueuedConnection);
-        return true;
-      }
-      default:
-        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    // While a connection or a fetch is waited for, a drop is input like any other: not taken.
+    const QStringList addresses =
+        BusyScope::Active() ? QStringList() : DroppedAddresses(*drop->mimeData());
+    if (addresses.isEmpty()) {
+      drop->ignore();
+      return true;
     }
+    drop->acceptProposedAction();
+    if (type == QEvent::Drop) ImportLater(list_, addresses);
+    return true;
   }
 
  private:

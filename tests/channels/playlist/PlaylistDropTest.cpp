@@ -9,6 +9,7 @@
 
 #include "channels/list/ValueListEditor.h"
 #include "channels/playlist/M3uPlaylist.h"
+#include "platform/forms/BusyScope.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
 #include "support/TempFolder.h"
@@ -246,6 +247,19 @@ TEST(PlaylistDragTest, TextWithoutAnAddressIsNotTaken) {
   window.Form().show();
   const std::unique_ptr<QMimeData> data = PlainText("just some words");
   EXPECT_FALSE(DragAndDrop(window.List(), *data));
+  EXPECT_EQ(Rows(window.List()), QStringList{"|"});
+}
+
+TEST(PlaylistDragTest, NothingIsTakenWhileTheProgramWaits) {
+  TestWindow window;
+  window.Form().show();
+  Sources sources;
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl::fromLocalFile(sources.File("tv.m3u", kChannels))});
+  {
+    const BusyScope connecting;
+    EXPECT_FALSE(DragAndDrop(window.List(), *data));
+  }
   EXPECT_EQ(Rows(window.List()), QStringList{"|"});
 }
 
