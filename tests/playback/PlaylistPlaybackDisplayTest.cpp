@@ -57,6 +57,23 @@ Served LocalPlaylist(const std::function<QStringList(Playlist&)>& entries) {
   return {playlist, path};
 }
 
+// An HLS stream of the test clip as one segment, at /hls/master.m3u8 (`master`) or
+// /hls/media.m3u8.
+Served HlsStream(bool master) {
+  auto playlist = std::make_shared<Playlist>();
+  streaming::DocumentServer& documents = playlist->documents;
+  documents.Put("/hls/segment0.ts",
+                {"video/mp2t", ReadWholeFile(testmedia::TransportStreamClip())});
+  documents.Put("/hls/media.m3u8",
+                {"application/vnd.apple.mpegurl",
+                 "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                 "#EXTINF:10.0,\nsegment0.ts\n#EXT-X-ENDLIST\n"});
+  documents.Put("/hls/master.m3u8",
+                {"application/vnd.apple.mpegurl",
+                 "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=320x240\nmedia.m3u8\n"});
+  return {playlist, documents.Url(master ? "/hls/master.m3u8" : "/hls/media.m3u8")};
+}
+
 const QByteArray kAgent = "efir-test/1.0 (loopback)";
 const QByteArray kReferer = "http://portal.example/tv?a=1";
 
@@ -103,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    return QStringList{testmedia::TransportStreamClip()};
                                  });
                                }},
+                    ServedCase{"hls_media_playlist", [] { return HlsStream(false); }},
+                    ServedCase{"hls_master_playlist", [] { return HlsStream(true); }},
                     ServedCase{"header_fields_the_server_wants",
                                [] {
                                  return GuardedStream(
