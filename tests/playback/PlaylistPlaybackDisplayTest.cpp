@@ -164,4 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     streaming::ServedCaseName);
 
+// A player kept for the next channel must not send the fields of the one before.
+TEST(HeaderFieldsTest, GoWithTheirOwnChannelOnly) {
+  const streaming::GuardedTsServer server(testmedia::TransportStreamClip(), kAgent, kReferer);
+  DialogWatcher dialogs;
+  PlaybackWindow window;
+
+  window.Choose("С полями", server.Url() +
+                                "|User-Agent=efir-test%2F1.0%20(loopback)&Referer=http://"
+                                "portal.example/tv?a%3D1");
+  ASSERT_TRUE(MediaControl) << "the stream with its fields opened";
+  window.Choose("Без полей", server.Url());
+
+  EXPECT_EQ(MessagesSeen(dialogs), QStringList{"Ошибка подключения."});
+  EXPECT_FALSE(MediaControl);
+}
+
 }  // namespace
