@@ -117,6 +117,7 @@ void BoundPlaylistBytes(QByteArray& bytes) {
 }
 
 M3uPlaylist ParseM3u(const QByteArray& bytes, const QUrl& location) {
+  // Playlists come from the same Russian-language systems as channel files, in the same forms.
   const QString text = DecodeIniText(bytes);
   M3uReader reader(location);
   for (const QStringView line : QStringView(text).tokenize(u'\n')) {

@@ -286,7 +286,7 @@ TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
   // Long lines, so that the byte bound comes before the entry bound.
   const QByteArray line = "http://tv.example/" + QByteArray(300, 'c') + ".ts\n";
   QByteArray text;
-  while (text.size() <= kMaxPlaylistBytes + 1024 * 1024) text += line;
+  while (text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024) text += line;
   Sources sources;
   const std::unique_ptr<QMimeData> data =
       UriList({QUrl(sources.Url("/huge.m3u", "audio/x-mpegurl", text))});
