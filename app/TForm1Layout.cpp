@@ -4,6 +4,7 @@
 
 #include "app/TForm1.h"
 #include "channels/list/ValueListEditor.h"
+#include "channels/playlist/PlaylistDrop.h"
 #include "platform/forms/Anchors.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/DesignScale.h"
@@ -69,6 +70,7 @@ void TForm1::WireEvents() {
   OnClose = std::bind_front(&TForm1::FormClose, this);
   Panel1->OnResize = std::bind_front(&TForm1::Panel1Resize, this);
   ValueListEditor1->OnDblClick = std::bind_front(&TForm1::ValueListEditor1DblClick, this);
+  AcceptPlaylistDrops(ValueListEditor1);
   Button1->OnClick = std::bind_front(&TForm1::Button1Click, this);
   Button2->OnClick = std::bind_front(&TForm1::Button2Click, this);
 }

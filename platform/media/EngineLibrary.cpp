@@ -22,6 +22,7 @@ namespace {
 #define EFIR_ENGINE_FUNCTIONS(X)                                                     \
   X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
   X(mpv_command) X(mpv_set_property) X(mpv_set_property_string) X(mpv_get_property) \
+  X(mpv_get_property_string) X(mpv_free)                                               \
   X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
   X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
   X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free)
@@ -101,6 +102,12 @@ int mpv_set_property_string(mpv_handle* ctx, const char* name, const char* data)
 int mpv_get_property(mpv_handle* ctx, const char* name, mpv_format format, void* data) {
   return Engine()->mpv_get_property(ctx, name, format, data);
 }
+
+char* mpv_get_property_string(mpv_handle* ctx, const char* name) {
+  return Engine()->mpv_get_property_string(ctx, name);
+}
+
+void mpv_free(void* data) { Engine()->mpv_free(data); }
 
 mpv_event* mpv_wait_event(mpv_handle* ctx, double timeout) {
   return Engine()->mpv_wait_event(ctx, timeout);

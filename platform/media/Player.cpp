@@ -10,6 +10,7 @@
 
 #include "platform/media/GuiThreadCallback.h"
 #include "platform/media/PlayerOptions.h"
+#include "platform/media/StreamHeaders.h"
 
 namespace {
 
@@ -64,6 +65,18 @@ void ShutDownAway(mpv_handle* handle) {
   shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
+// Whether the engine goes on to a further entry of the address's playlist after this end.
+bool MoreEntriesFollow(mpv_handle* handle, const mpv_event_end_file& end) {
+  if (end.reason == MPV_END_FILE_REASON_REDIRECT) return true;
+  int64_t count = 0;
+  if (mpv_get_property(handle, "playlist-count", MPV_FORMAT_INT64, &count) < 0 || count < 1)
+    return false;
+  int64_t lastId = 0;
+  const QByteArray last = "playlist/" + QByteArray::number(count - 1) + "/id";
+  if (mpv_get_property(handle, last.constData(), MPV_FORMAT_INT64, &lastId) < 0) return false;
+  return lastId != end.playlist_entry_id;
+}
+
 }  // namespace
 
 std::unique_ptr<Player> Player::Create(bool fastStart) {
@@ -79,7 +92,10 @@ std::unique_ptr<Player> Player::Create(bool fastStart) {
 }
 
 Player::Player(mpv_handle* handle, bool fastStart)
-    : handle_(handle), fastStart_(fastStart), renderer_(FrameRenderer::Create(handle)) {
+    : handle_(handle),
+      fastStart_(fastStart),
+      engineUserAgent_(EngineUserAgent(handle)),
+      renderer_(FrameRenderer::Create(handle)) {
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -110,10 +126,13 @@ void Player::Command(std::initializer_list<const char*> arguments) {
   mpv_command(handle_, argv.data());
 }
 
-void Player::Open(const QByteArray& address) {
+void Player::Open(const QByteArray& typed) {
   if (renderer_) renderer_->ForgetPicture();
   int pause = 1;
   mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
+  const StreamAddress stream = SplitStreamAddress(typed);
+  const QByteArray& address = stream.location;
+  SetHeaderFields(handle_, stream, engineUserAgent_);
   if (fastStart_) {
     const bool network = address.contains("://") && !address.startsWith("file://");
     const PlayerOption probe = StreamProbeOption(network);
@@ -161,8 +180,12 @@ void Player::DrainEvents() {
         if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
         break;
       case MPV_EVENT_END_FILE:
-        // The end of an earlier stream comes before the start of the one being opened.
-        if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Failed;
+        // The end of an earlier stream comes before the start of the one being opened. A
+        // playlist ends as its entries take its place, and an entry that fails makes way for
+        // the next one.
+        if (!awaitingStart_ && state_ == OpenState::Opening &&
+            !MoreEntriesFollow(handle_, *static_cast<mpv_event_end_file*>(event->data)))
+          state_ = OpenState::Failed;
         break;
       default:
         break;

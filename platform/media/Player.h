@@ -31,7 +31,8 @@ class Player : public QObject {
   // owner destroyed it).
   VideoWindowWidget* Window();
 
-  // Starts opening the address, paused; the outcome comes as State() leaves Opening.
+  // Starts opening the address, paused; the outcome comes as State() leaves Opening. An http(s)
+  // address may carry header fields after a "|"; a playlist plays its first entry that opens.
   void Open(const QByteArray& address);
   OpenState State() const { return state_; }
   void Play();
@@ -53,6 +54,7 @@ class Player : public QObject {
 
   mpv_handle* handle_;
   bool fastStart_;
+  QByteArray engineUserAgent_;
   std::unique_ptr<FrameRenderer> renderer_;
   QPointer<VideoWindowWidget> window_;
   OpenState state_ = OpenState::Idle;

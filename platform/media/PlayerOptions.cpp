@@ -32,6 +32,8 @@ constexpr std::array embedded{
     PlayerOption{"keep-open", "yes"},
     PlayerOption{"idle", "yes"},
     PlayerOption{"pause", "yes"},
+    // A playlist from the network may name only network streams.
+    PlayerOption{"load-unsafe-playlists", "no"},
     // A silent server gives up well within the open deadline.
     PlayerOption{"network-timeout", "7"},
 };

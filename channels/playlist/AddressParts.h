@@ -1,0 +1,20 @@
+#pragma once
+
+// What the playlist import needs to know of an address: whether it names a stream on the
+// network, and the name a channel gets when nothing better is known.
+
+#include <QString>
+#include <QStringView>
+
+// Whether the address starts with a scheme ("http:", "udp:", "file:", ...). A one-letter
+// prefix is no scheme: it is a drive letter.
+bool HasScheme(QStringView address);
+
+// Whether the address is a stream on the network (http, https, mms, rtsp, rtmp, rtp, udp,
+// srt and their variants): never a local path, a file: URL or one of the engine's special
+// schemes that reach local resources.
+bool IsNetworkAddress(QStringView address);
+
+// The last part of the address's path ("ch1.m3u8" of "http://host/live/ch1.m3u8?x=1",
+// "list.m3u" of "/home/u/list.m3u"); the whole address when its path has no last part.
+QString LastPathPart(const QString& address);

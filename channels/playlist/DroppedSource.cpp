@@ -1,0 +1,102 @@
+#include "channels/playlist/DroppedSource.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+
+#include "channels/playlist/AddressParts.h"
+#include "channels/playlist/M3uPlaylist.h"
+#include "platform/forms/BusyScope.h"
+#include "platform/media/StreamAddress.h"
+
+namespace {
+
+bool NamedAsPlaylist(const QUrl& location) {
+  const QString path = location.path();
+  return path.endsWith(u".m3u", Qt::CaseInsensitive) ||
+         path.endsWith(u".m3u8", Qt::CaseInsensitive);
+}
+
+bool TypedAsPlaylist(const QNetworkReply& reply) {
+  return reply.header(QNetworkRequest::ContentTypeHeader)
+      .toString()
+      .contains(u"mpegurl", Qt::CaseInsensitive);
+}
+
+bool StartsAsPlaylist(const QByteArray& bytes) {
+  const QByteArrayView text =
+      bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+  return text.startsWith("#EXTM3U");
+}
+
+// Until this much has come, the first line cannot tell a playlist from a stream.
+constexpr qsizetype kHeadBytes = 10;
+
+DroppedSource Playlist(QByteArray bytes, const QUrl& location) {
+  BoundPlaylistBytes(bytes);
+  return {DroppedSource::Kind::Playlist, std::move(bytes), location};
+}
+
+DroppedSource ReadLocal(const QString& path) {
+  const QUrl location = QUrl::fromLocalFile(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {
+        NamedAsPlaylist(location) ? DroppedSource::Kind::Unreadable : DroppedSource::Kind::Stream,
+        {},
+        location};
+  }
+  QByteArray head = file.read(kHeadBytes);
+  if (!NamedAsPlaylist(location) && !StartsAsPlaylist(head)) return {};
+  return Playlist(head + file.read(kMaxPlaylistBytes + 1 - head.size()), location);
+}
+
+QNetworkRequest RequestFor(const QString& address) {
+  const StreamAddress stream = SplitStreamAddress(address.toUtf8());
+  QNetworkRequest request(QUrl(QString::fromUtf8(stream.location)));
+  request.setTransferTimeout(kFetchMilliseconds);
+  if (!stream.userAgent.isEmpty()) request.setRawHeader("User-Agent", stream.userAgent);
+  if (!stream.referrer.isEmpty()) request.setRawHeader("Referer", stream.referrer);
+  for (const HeaderField& field : stream.otherFields) request.setRawHeader(field.name, field.value);
+  return request;
+}
+
+DroppedSource Fetch(const QString& address) {
+  QNetworkAccessManager network;
+  const QNetworkRequest request = RequestFor(address);
+  const bool named = NamedAsPlaylist(request.url());
+  std::unique_ptr<QNetworkReply> reply(network.get(request));
+  // Past the bound the reply reads no further.
+  reply->setReadBufferSize(kMaxPlaylistBytes + 1);
+  const QDeadlineTimer deadline(kFetchMilliseconds);
+  BusyScope busy;
+  while (!reply->isFinished() && !deadline.hasExpired() &&
+         reply->bytesAvailable() <= kMaxPlaylistBytes) {
+    // A stream that is no playlist is left alone as soon as its first bytes show it.
+    if (!named && reply->bytesAvailable() >= kHeadBytes && !TypedAsPlaylist(*reply) &&
+        !StartsAsPlaylist(reply->peek(kHeadBytes)))
+      return {};
+    busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+  }
+  const bool complete = reply->isFinished() || reply->bytesAvailable() > kMaxPlaylistBytes;
+  if (!complete || reply->error() != QNetworkReply::NoError)
+    return {named ? DroppedSource::Kind::Unreadable : DroppedSource::Kind::Stream, {}, {}};
+  QByteArray bytes = reply->readAll();
+  if (!named && !TypedAsPlaylist(*reply) && !StartsAsPlaylist(bytes)) return {};
+  return Playlist(std::move(bytes), reply->url());
+}
+
+}  // namespace
+
+DroppedSource ReadDropped(const QString& address) {
+  if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
+      address.startsWith(u"https://", Qt::CaseInsensitive))
+    return Fetch(address);
+  if (address.startsWith(u"file:", Qt::CaseInsensitive))
+    return ReadLocal(QUrl(address).toLocalFile());
+  if (!HasScheme(address)) return ReadLocal(address);
+  return {};
+}

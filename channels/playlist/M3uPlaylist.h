@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading an M3U or M3U8 playlist into channels: plain or extended, in UTF-8 (with or without
+// a byte order mark) or, when it is not valid UTF-8, Windows-1251, with CRLF or LF line ends.
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+// However large a playlist, no more than this much of it is read, and no more entries kept.
+constexpr qsizetype kMaxPlaylistBytes = qsizetype{16} * 1024 * 1024;
+constexpr std::size_t kMaxPlaylistEntries = 200'000;
+
+struct PlaylistEntry {
+  QString name;
+  QString address;
+
+  bool operator==(const PlaylistEntry&) const = default;
+};
+
+struct M3uPlaylist {
+  // An HLS playlist (one with #EXT-X- tags) is one stream, not a list of channels.
+  bool hls = false;
+  std::vector<PlaylistEntry> entries;
+};
+
+// Cuts bytes read past kMaxPlaylistBytes back to the last whole line within the bound.
+void BoundPlaylistBytes(QByteArray& bytes);
+
+// The entries of the playlist `bytes` found at `location` (a file: URL for a local file).
+// A relative entry is resolved against the location. A playlist from the network keeps only
+// its network addresses: local paths and file: URLs are skipped. An entry's name is its
+// #EXTINF title, or the last part of its address when it has none. #EXTVLCOPT user agent and
+// referrer lines before an http(s) entry are written into its address after a "|".
+M3uPlaylist ParseM3u(const QByteArray& bytes, const QUrl& location);

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "channels/list/ValueListEditor.h"
+#include "channels/playlist/M3uPlaylist.h"
+#include "platform/forms/BusyScope.h"
+#include "support/DialogWatcher.h"
+#include "support/DropOnWidget.h"
+#include "support/TempFolder.h"
+#include "support/TestFiles.h"
+#include "support/TestWindow.h"
+#include "support/streaming/PlaylistServers.h"
+#include "support/streaming/StreamServers.h"
+
+namespace {
+
+// Where a case's playlists live: files in a folder, documents on a loopback server.
+class Sources {
+ public:
+  QString File(const QString& name, const QByteArray& text) {
+    QString path = folder_.File(name);
+    WriteWholeFile(path, text);
+    return path;
+  }
+  QString Url(const QByteArray& path, const QByteArray& contentType, const QByteArray& text) {
+    server_.Put(path, {contentType, text});
+    return server_.Url(path);
+  }
+  // Puts the folder and the server's origin in place of {folder} and {server}.
+  QString Expand(QString text) const {
+    return text.replace("{folder}", folder_.Path()).replace("{server}", server_.Url({}));
+  }
+
+ private:
+  TempFolder folder_;
+  streaming::DocumentServer server_;
+};
+
+std::unique_ptr<QMimeData> UriList(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  return data;
+}
+
+std::unique_ptr<QMimeData> PlainText(const QString& text) {
+  auto data = std::make_unique<QMimeData>();
+  data->setText(text);
+  return data;
+}
+
+const QByteArray kChannels =
+    "#EXTM3U\n#EXTINF:-1 tvg-id=\"1\" group-title=\"Новости, спорт\",Первый канал\n"
+    "http://tv.example/1.ts\n#EXTINF:-1,Россия 24\nhttp://tv.example/24.ts\n"
+    "#EXTINF:-1,Местный\nlocal/7.ts\n";
+
+struct DropCase {
+  const char* label;
+  QStringList entries;        // name=address lines the list holds first
+  std::vector<Qt::Key> keys;  // pressed on the list before the drop
+  std::function<std::unique_ptr<QMimeData>(Sources&)> drop;
+  QStringList expected;  // name|address of every row afterwards
+  int expectedRow;
+  QStringList messages;
+};
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.label; }
+
+QStringList Rows(const TValueListEditor& list) {
+  QStringList rows;
+  for (int row = 1; row < list.RowCount(); ++row)
+    rows << list.Cells(0, row) + u'|' + list.Cells(1, row);
+  return rows;
+}
+
+QStringList MessagesSeen(const DialogWatcher& dialogs) {
+  QStringList texts;
+  for (const DialogWatcher::Seen& seen : dialogs.Dialogs()) texts << seen.texts;
+  return texts;
+}
+
+// The list's rows take the drag and the drop.
+bool DragAndDrop(TValueListEditor& list, const QMimeData& data) {
+  return DragAndDrop(list.viewport(), data);
+}
+
+class PlaylistDropTest : public testing::TestWithParam<DropCase> {};
+
+TEST_P(PlaylistDropTest, AppendsTheDroppedChannelsAsAddDoes) {
+  const DropCase& c = GetParam();
+  TestWindow window;
+  window.Form().show();
+  TValueListEditor& list = window.List();
+  for (const QString& line : c.entries) {
+    const qsizetype separator = line.indexOf(u'=');
+    list.InsertRow(line.left(separator), line.mid(separator + 1), true);
+  }
+  for (const Qt::Key key : c.keys) QTest::keyClick(&list, key);
+  const int topRow = list.TopRow();
+  Sources sources;
+  const std::unique_ptr<QMimeData> data = c.drop(sources);
+  DialogWatcher dialogs;
+
+  EXPECT_TRUE(DragAndDrop(list, *data));
+
+  QStringList expected;
+  for (const QString& row : c.expected) expected << sources.Expand(row);
+  EXPECT_EQ(Rows(list), expected);
+  EXPECT_EQ(list.Row(), c.expectedRow);
+  EXPECT_EQ(list.TopRow(), topRow);
+  EXPECT_EQ(MessagesSeen(dialogs), c.messages);
+}
+
+const QStringList kNoMessage;
+const QStringList kConnectionFailed{QStringLiteral("Ошибка подключения.")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, PlaylistDropTest,
+    testing::Values(
+        DropCase{
+            "FileOnAFreshListFillsTheBlankRowFirst",
+            {},
+            {},
+            [](Sources& s) { return UriList({QUrl::fromLocalFile(s.File("tv.m3u", kChannels))}); },
+            {QStringLiteral("Первый канал|http://tv.example/1.ts"),
+             QStringLiteral("Россия 24|http://tv.example/24.ts"),
+             QStringLiteral("Местный|{folder}/local/7.ts")},
+            1,
+            kNoMessage},
+        DropCase{"UrlAppendsAfterTheLastRowAndLeavesTheCursor",
+                 {"A=a", "B=b", "C=c"},
+                 {Qt::Key_Down},
+                 [](Sources& s) {
+                   return UriList({QUrl(s.Url("/lists/tv.m3u8", "text/plain", kChannels))});
+                 },
+                 {"A|a", "B|b", "C|c", QStringLiteral("Первый канал|http://tv.example/1.ts"),
+                  QStringLiteral("Россия 24|http://tv.example/24.ts"),
+                  QStringLiteral("Местный|{server}/lists/local/7.ts")},
+                 2,
+                 kNoMessage},
+        DropCase{"PlainTextHoldingAUrlOfAPlaylistWithoutItsName",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return PlainText(" " + s.Url("/get.php?type=m3u", "audio/x-mpegurl", kChannels) +
+                                    "\n");
+                 },
+                 {"A|a", QStringLiteral("Первый канал|http://tv.example/1.ts"),
+                  QStringLiteral("Россия 24|http://tv.example/24.ts"),
+                  QStringLiteral("Местный|{server}/local/7.ts")},
+                 1,
+                 kNoMessage},
+        DropCase{"BlankRowInTheMiddleIsFilledFirst",
+                 {"A=a", "B=b"},
+                 {Qt::Key_Down, Qt::Key_Insert},
+                 [](Sources& s) {
+                   return UriList({QUrl::fromLocalFile(s.File(
+                       "two.m3u",
+                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,Y\nhttp://y.example/y\n"))});
+                 },
+                 {"A|a", "X|http://x.example/x", "B|b", "Y|http://y.example/y"},
+                 2,
+                 kNoMessage},
+        DropCase{"DuplicatesAreKept",
+                 {"X=http://x.example/x"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl::fromLocalFile(s.File(
+                       "dup.m3u",
+                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,X\nhttp://x.example/x\n"))});
+                 },
+                 {"X|http://x.example/x", "X|http://x.example/x", "X|http://x.example/x"},
+                 1,
+                 kNoMessage},
+        DropCase{"HlsPlaylistIsOneStream",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList(
+                       {QUrl(s.Url("/live/master.m3u8", "application/vnd.apple.mpegurl",
+                                   "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n"))});
+                 },
+                 {"A|a", "master.m3u8|{server}/live/master.m3u8"},
+                 1,
+                 kNoMessage},
+        DropCase{"AddressThatIsNoPlaylistIsOneRow",
+                 {"A=a"},
+                 {},
+                 [](Sources&) { return PlainText("mms://live.example.com/tv/news\n"); },
+                 {"A|a", "news|mms://live.example.com/tv/news"},
+                 1,
+                 kNoMessage},
+        DropCase{"NetworkPlaylistKeepsOnlyNetworkEntries",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl(s.Url("/tv.m3u", "audio/x-mpegurl",
+                                              "#EXTINF:-1,Secret\nfile:///etc/passwd\n"
+                                              "#EXTINF:-1,Ok\nhttp://tv.example/ok\n"))});
+                 },
+                 {"A|a", "Ok|http://tv.example/ok"},
+                 1,
+                 kNoMessage},
+        DropCase{"PlaylistWithOnlyLocalEntriesFromTheNetworkChangesNothing",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl(s.Url("/tv.m3u", "audio/x-mpegurl",
+                                              "#EXTINF:-1,Secret\nfile:///etc/passwd\n"))});
+                 },
+                 {"A|a"},
+                 1,
+                 kConnectionFailed},
+        DropCase{
+            "EmptyPlaylistChangesNothing",
+            {},
+            {},
+            [](Sources& s) { return UriList({QUrl::fromLocalFile(s.File("e.m3u", "#EXTM3U\n"))}); },
+            {"|"},
+            1,
+            kConnectionFailed},
+        DropCase{"PlaylistThatCannotBeFetchedChangesNothing",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) { return UriList({QUrl(s.Expand("{server}/missing.m3u"))}); },
+                 {"A|a"},
+                 1,
+                 kConnectionFailed},
+        DropCase{"MissingPlaylistFileChangesNothing",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl::fromLocalFile(s.Expand("{folder}/gone.m3u"))});
+                 },
+                 {"A|a"},
+                 1,
+                 kConnectionFailed}),
+    [](const testing::TestParamInfo<DropCase>& info) { return info.param.label; });
+
+TEST(PlaylistDragTest, TextWithoutAnAddressIsNotTaken) {
+  TestWindow window;
+  window.Form().show();
+  const std::unique_ptr<QMimeData> data = PlainText("just some words");
+  EXPECT_FALSE(DragAndDrop(window.List(), *data));
+  EXPECT_EQ(Rows(window.List()), QStringList{"|"});
+}
+
+TEST(PlaylistDragTest, NothingIsTakenWhileTheProgramWaits) {
+  TestWindow window;
+  window.Form().show();
+  Sources sources;
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl::fromLocalFile(sources.File("tv.m3u", kChannels))});
+  {
+    const BusyScope connecting;
+    EXPECT_FALSE(DragAndDrop(window.List(), *data));
+  }
+  EXPECT_EQ(Rows(window.List()), QStringList{"|"});
+}
+
+TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
+  const streaming::StalledServer server;
+  TestWindow window;
+  window.Form().show();
+  window.List().InsertRow("A", "a", true);
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl(server.Url().replace("live.ts", "list.m3u"))});
+  DialogWatcher dialogs;
+  QElapsedTimer timer;
+  timer.start();
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  // A guard against a hang only: the bound itself is the fetch's.
+  EXPECT_LT(timer.elapsed(), 20'000);
+  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
+  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
+}
+
+TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
+  // Long lines, so that the byte bound comes before the entry bound.
+  const QByteArray line = "http://tv.example/" + QByteArray(300, 'c') + ".ts\n";
+  QByteArray text;
+  while (text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024) text += line;
+  Sources sources;
+  const std::unique_ptr<QMimeData> data =
+      UriList({QUrl(sources.Url("/huge.m3u", "audio/x-mpegurl", text))});
+  TestWindow window;
+  window.Form().show();
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_EQ(window.List().RowCount() - 1, kMaxPlaylistBytes / line.size());
+  EXPECT_EQ(window.List().Cells(1, window.List().RowCount() - 1), line.trimmed());
+}
+
+TEST(PlaylistDropSaveTest, DroppedChannelsAreWrittenAtClose) {
+  TempFolder folder;
+  Sources sources;
+  {
+    TestWindow window(folder.Path());
+    window.Form().LoadIniFiles();
+    window.Form().show();
+    const std::unique_ptr<QMimeData> data =
+        UriList({QUrl::fromLocalFile(sources.File("tv.m3u", kChannels))});
+    ASSERT_TRUE(DragAndDrop(window.List(), *data));
+    window.Form().close();
+  }
+  TestWindow reloaded(folder.Path());
+  reloaded.Form().LoadIniFiles();
+  EXPECT_EQ(reloaded.ListEntries(),
+            (Entries{{QStringLiteral("Первый канал"), "http://tv.example/1.ts"},
+                     {QStringLiteral("Россия 24"), "http://tv.example/24.ts"},
+                     {QStringLiteral("Местный"), sources.Expand("{folder}/local/7.ts")}}));
+}
+
+}  // namespace
