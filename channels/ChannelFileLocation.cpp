@@ -41,6 +41,13 @@ bool WritableByUser(const QString& folder) {
   return info.permissions().testFlag(bit);
 }
 
+// An installed copy, whose desktop entry lies in the prefix beside its folder, never writes into
+// its own folder, even where the user may (root may write anywhere under /usr).
+bool InstalledCopy(const QString& executableFolder) {
+  return QFileInfo::exists(
+      QDir(executableFolder).filePath(QStringLiteral("../share/applications/efir.desktop")));
+}
+
 QString ConfigHome(const ChannelFilePlaces& places) {
   if (!places.configHome.isEmpty() && QDir::isAbsolutePath(places.configHome))
     return places.configHome;
@@ -51,7 +58,9 @@ QString ConfigHome(const ChannelFilePlaces& places) {
 
 QString ChannelFilePathFor(const ChannelFilePlaces& places) {
   QString beside = QDir(places.executableFolder).filePath(kFileName);
-  if (QFileInfo::exists(beside) || WritableByUser(places.executableFolder)) return beside;
+  if (QFileInfo::exists(beside) ||
+      (WritableByUser(places.executableFolder) && !InstalledCopy(places.executableFolder)))
+    return beside;
   return QDir(ConfigHome(places)).filePath(kOwnFolder + QLatin1Char('/') + kFileName);
 }
 

@@ -71,6 +71,8 @@ struct LocationCase {
   bool fileBeside;
   ConfigHome configHome;
   Place expected;
+  // The folder lies in an install prefix, with the desktop entry in its share folder.
+  bool installed = false;
 };
 
 void PrintTo(const LocationCase& test, std::ostream* out) { *out << test.name; }
@@ -119,6 +121,10 @@ QFile::Permissions ModeBits(const QString& path) {
 TEST_P(ChannelFileLocationRuleTest, ChoosesTheFile) {
   const LocationCase& test = GetParam();
   if (test.fileBeside) WriteWholeFile(Beside(), "[RowCount]\nCount=1\n");
+  if (test.installed) {
+    QDir().mkpath(sandbox_.File("share/applications"));
+    WriteWholeFile(sandbox_.File("share/applications/efir.desktop"), "");
+  }
   if (!GiveFolderTo(test.owner)) GTEST_SKIP() << "only root can give a folder away";
   QFile::setPermissions(executableFolder_, test.folderMode);
 
@@ -148,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{"folder_writable_by_our_group", kGroupWritableFolder,
                                  Owner::OtherUserOurGroup, false, ConfigHome::Absolute,
                                  Place::BesideExecutable},
+                    LocationCase{"installed_copy_in_a_writable_folder", kPrivateFolder, Owner::User,
+                                 false, ConfigHome::Absolute, Place::InConfigHome, true},
+                    LocationCase{"installed_copy_with_file_beside", kPrivateFolder, Owner::User,
+                                 true, ConfigHome::Absolute, Place::BesideExecutable, true},
                     LocationCase{"config_home_unset", kReadOnlyFolder, Owner::User, false,
                                  ConfigHome::Unset, Place::InHome},
                     LocationCase{"config_home_relative", kReadOnlyFolder, Owner::User, false,
