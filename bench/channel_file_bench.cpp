@@ -1,5 +1,5 @@
 // Loading and saving the channel list through the real window, and the memory a large list
-// takes. Targets: 100,000 channels load in under 300 ms and save in under 150 ms, and ten times
+// takes. Targets: 100,000 channels load in under 150 ms and save in under 150 ms, and ten times
 // the channels take at most twelve times as long.
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 #include "IniDocument.h"
 
+#include <QStringEncoder>
 #include <algorithm>
-#include <cstdint>
-#include <functional>
+#include <iterator>
 
-#include "IniText.h"
+#include "IniLine.h"
 
 namespace {
 
@@ -22,200 +22,113 @@ void ForEachLine(QStringView text, Visit visit) {
   if (start < text.size()) visit(text.sliced(start));
 }
 
-QString Viewing(QStringView line) { return QString::fromRawData(line.data(), line.size()); }
+// A string that views the text instead of holding a copy.
+QString Viewing(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
 
-// A section that drops less than this keeps its buffer whatever the share.
-constexpr qsizetype kCompactableUnits = 4096;
+IniName NameIn(const QString& line) { return IniName(Viewing(ParseIniLine(line).name)); }
 
 }  // namespace
 
 IniDocument::IniDocument(QString text) : text_(std::move(text)) {
-  ForEachLine(text_, [this](QStringView line) {
-    const IniLine parsed = ParseIniLine(line);
-    if (parsed.kind == IniLine::Kind::Section)
-      AppendParsedSection(Viewing(line), parsed.name);
-    else
-      AppendLine(sections_.back(), line, parsed);
-  });
+  ForEachLine(text_, [this](QStringView line) { AppendLine(Viewing(line)); });
 }
 
-IniKeyIndex& IniDocument::KeysOf(Section& section) const {
-  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
-  if (!section.keys) {
-    std::vector<IniKeyIndex::Entry> entries;
-    const auto indexed = static_cast<qsizetype>(section.lines.size() - section.pending.size());
-    entries.reserve(static_cast<std::size_t>(indexed));
-    for (qsizetype index = 0; index < indexed; ++index) {
-      const IniLine parsed = ParseIniLine(section.lines[index]);
-      if (parsed.kind != IniLine::Kind::Key) continue;
-      entries.push_back({static_cast<std::uint32_t>(IniName(parsed.name).Hash()),
-                         static_cast<std::uint32_t>(index)});
-    }
-    section.uniqueKeys = true;
-    // A key seen before keeps its first line.
-    section.keys.emplace().InsertAll(std::move(entries), nameOf,
-                                     [&](qsizetype, qsizetype) { section.uniqueKeys = false; });
+void IniDocument::AppendLine(QString line) {
+  const IniLine parsed = ParseIniLine(line);
+  if (parsed.kind == IniLine::Kind::Section) {
+    AppendSection(std::move(line));
+    return;
   }
-  if (!section.pending.empty()) Settle(section);
-  return *section.keys;
-}
-
-void IniDocument::Settle(Section& section) const {
-  std::vector<std::pair<qsizetype, qsizetype>> written;
-  section.keys->InsertAll(
-      std::exchange(section.pending, {}),
-      [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; },
-      [&](qsizetype first, qsizetype line) { written.emplace_back(line, first); });
-  if (written.empty()) return;
-  // In the order of the writes, so that the last one's value stays.
-  std::sort(written.begin(), written.end());
-  std::vector<bool> gone(section.lines.size());
-  for (const auto& [line, first] : written) {
-    const QStringView made = section.lines[static_cast<std::size_t>(line)];
-    ReplaceValue(section, first, ParseIniLine(made).value, made);
-    gone[static_cast<std::size_t>(line)] = true;
-  }
-  std::size_t kept = 0;
-  for (std::size_t line = 0; line < section.lines.size(); ++line)
-    if (!gone[line]) section.lines[kept++] = section.lines[line];
-  section.lines.resize(kept);
-  // The lines after a removed one moved up: the index is made again.
-  section.keys.reset();
-  KeysOf(section);
-}
-
-std::optional<IniDocument::KeyLine> IniDocument::LineOf(Section& section, QStringView key) const {
-  const IniKeyIndex& keys = KeysOf(section);
-  if (section.uniqueKeys && nextKeyLine_ < static_cast<qsizetype>(section.lines.size())) {
-    const IniLine guessed = ParseIniLine(section.lines[nextKeyLine_]);
-    if (guessed.kind == IniLine::Kind::Key && IniName::SameFolded(guessed.name, key))
-      return KeyLine{nextKeyLine_++, guessed};
-  }
-  const qsizetype found = keys.Find(
-      IniName(key), [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; });
-  if (found == IniKeyIndex::kNone) return std::nullopt;
-  nextKeyLine_ = found + 1;
-  return KeyLine{found, ParseIniLine(section.lines[found])};
-}
-
-void IniDocument::AppendLine(Section& section, QStringView line, const IniLine& parsed) {
+  Section& section = sections_.back();
   if (parsed.kind != IniLine::Kind::Key) {
-    section.trailer.push_back(line);
+    section.trailer.push_back(std::move(line));
     return;
   }
-  section.lines.insert(section.lines.end(), section.trailer.begin(), section.trailer.end());
+  std::move(section.trailer.begin(), section.trailer.end(), std::back_inserter(section.lines));
   section.trailer.clear();
-  section.lines.push_back(line);
+  section.lines.push_back(std::move(line));
 }
 
-void IniDocument::PutKey(Section& section, const QString& key, const QString& value) {
-  const auto appended = static_cast<qsizetype>(section.lines.size());
-  if (IsPlainIniKey(key)) {
-    // Appended as a new key; the index takes its name from the line when it settles.
-    const QStringView line = FormatIniKeyLine(key, value, section.made);
-    section.lines.push_back(line);
-    section.pending.push_back({static_cast<std::uint32_t>(IniName(line.first(key.size())).Hash()),
-                               static_cast<std::uint32_t>(appended)});
-    return;
-  }
-  // Blanks or an "=" in the key: the new line's name is not the key looked up.
-  IniKeyIndex& keys = KeysOf(section);
-  const auto nameOf = [&](qsizetype line) { return ParseIniLine(section.lines[line]).name; };
-  const qsizetype existing = keys.Find(IniName(key), nameOf);
-  if (existing != IniKeyIndex::kNone) {
-    ReplaceValue(section, existing, value, {});
-    return;
-  }
-  section.lines.push_back(FormatIniKeyLine(key, value, section.made));
-  const IniLine parsed = ParseIniLine(section.lines.back());
-  if (parsed.kind == IniLine::Kind::Key) keys.FindOrInsert(IniName(parsed.name), appended, nameOf);
-}
-
-void IniDocument::ReplaceValue(Section& section, qsizetype index, QStringView value,
-                               QStringView made) const {
-  QStringView& line = section.lines[static_cast<std::size_t>(index)];
-  // The line keeps the key as the file spells it.
-  const QStringView name = ParseIniLine(line).name;
-  if (!ViewsFileText(line)) section.dropped += line.size();
-  if (made.startsWith(name) && made.size() > name.size() && made[name.size()] == u'=') {
-    line = made;
-  } else {
-    section.dropped += made.size();
-    line = FormatIniKeyLine(name, value, section.made);
-  }
-  CompactMade(section);
-}
-
-void IniDocument::CompactMade(Section& section) const {
-  if (section.dropped < kCompactableUnits || section.dropped * 2 < section.made.Size()) return;
-  IniLineBuffer kept(section.made.Size() - section.dropped);
-  for (std::vector<QStringView>* lines : {&section.lines, &section.trailer})
-    for (QStringView& line : *lines)
-      if (!ViewsFileText(line)) line = kept.Keep(line);
-  section.made = std::move(kept);
-  section.dropped = 0;
-}
-
-bool IniDocument::ViewsFileText(QStringView line) const {
-  const std::less<const QChar*> before;
-  return !before(line.data(), text_.constData()) &&
-         before(line.data(), text_.constData() + text_.size());
-}
-
-IniDocument::Section& IniDocument::AppendSection(const QString& name) {
-  QString header = FormatIniSectionLine(name);
-  const QStringView parsedName = ParseIniLine(header).name;
-  Section& section = AppendParsedSection(std::move(header), parsedName);
-  if (IniName::SameFolded(parsedName, erasedName_)) {
-    section.lines.reserve(static_cast<std::size_t>(erasedLines_));
-    section.made = IniLineBuffer(erasedUnits_);
-    section.pending.reserve(static_cast<std::size_t>(erasedLines_));
-  }
-  return section;
-}
-
-IniDocument::Section& IniDocument::AppendParsedSection(QString header, QStringView name) {
-  lastSections_ = nullptr;
-  // The name views the header's text, which moving the string keeps where it is.
+IniDocument::Section& IniDocument::AppendSection(QString header) {
   Section& section = sections_.emplace_back();
   section.header = std::move(header);
-  sectionsByName_[IniName(name)].push_back(std::prev(sections_.end()));
+  sectionsByName_[NameIn(section.header)].push_back(sections_.size() - 1);
   return section;
 }
 
-const std::vector<IniDocument::SectionList::iterator>* IniDocument::SectionsNamed(
-    const QString& name) const {
-  if (lastSections_ && IniName::SameFolded(lastSectionName_, name)) return lastSections_;
-  const auto found = sectionsByName_.constFind(IniName(name));
-  if (found == sectionsByName_.cend()) return nullptr;
-  lastSectionName_ = name;
-  lastSections_ = &found.value();
-  return lastSections_;
+IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
+  if (section.keys) return *section.keys;
+  KeyIndex& keys = section.keys.emplace();
+  keys.reserve(static_cast<qsizetype>(section.lines.size()));
+  for (std::size_t index = 0; index < section.lines.size(); ++index) {
+    const IniLine parsed = ParseIniLine(section.lines[index]);
+    if (parsed.kind != IniLine::Kind::Key) continue;
+    IniName name(Viewing(parsed.name));
+    // A key seen before keeps its first line.
+    if (!keys.contains(name)) keys.insert(std::move(name), index);
+  }
+  return keys;
 }
 
-QByteArray IniDocument::Encoded() {
+void IniDocument::AppendKey(Section& section, const IniName& key, const QString& value) {
+  const QString& line = section.lines.emplace_back(FormatIniKeyLine(key.Text(), value));
+  // The line starts with the key.
+  KeysOf(section).insert(key.In(Viewing(QStringView(line).first(key.Text().size()))),
+                         section.lines.size() - 1);
+}
+
+void IniDocument::ReplaceValue(Section& section, KeyIndex::iterator key, const QString& value) {
+  const std::size_t index = key.value();
+  // The line keeps the key as the file spells it; the index's key views the old line.
+  QString line = FormatIniKeyLine(key.key().Text(), value);
+  KeyIndex& keys = KeysOf(section);
+  keys.erase(key);
+  section.lines[index] = std::move(line);
+  keys.insert(NameIn(section.lines[index]), index);
+}
+
+const std::vector<std::size_t>* IniDocument::SectionsNamed(const QString& name) const {
+  const auto found = sectionsByName_.constFind(IniName(name));
+  return found == sectionsByName_.cend() ? nullptr : &found.value();
+}
+
+void IniDocument::IndexSections() {
+  sectionsByName_.clear();
+  for (std::size_t index = 1; index < sections_.size(); ++index)
+    sectionsByName_[NameIn(sections_[index].header)].push_back(index);
+}
+
+QByteArray IniDocument::Encoded() const {
   qsizetype units = 0;
-  for (Section& section : sections_) {
-    if (!section.pending.empty()) KeysOf(section);
-    units += section.header.isEmpty() ? 0 : section.header.size() + 1;
-    for (const QStringView line : section.lines) units += line.size() + 1;
-    for (const QStringView line : section.trailer) units += line.size() + 1;
-  }
-  IniTextEncoder encoder(units);
   for (const Section& section : sections_) {
-    if (!section.header.isEmpty()) encoder.AppendLine(section.header);
-    for (const QStringView line : section.lines) encoder.AppendLine(line);
-    for (const QStringView line : section.trailer) encoder.AppendLine(line);
+    units += section.header.isEmpty() ? 0 : section.header.size() + 1;
+    for (const QString& line : section.lines) units += line.size() + 1;
+    for (const QString& line : section.trailer) units += line.size() + 1;
   }
-  return encoder.Finish();
+  QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+  QByteArray bytes(utf8.requiredSpace(units), Qt::Uninitialized);
+  char* end = bytes.data();
+  const auto append = [&](const QString& line) {
+    end = utf8.appendToBuffer(end, line);
+    *end++ = '\n';
+  };
+  for (const Section& section : sections_) {
+    if (!section.header.isEmpty()) append(section.header);
+    std::for_each(section.lines.begin(), section.lines.end(), append);
+    std::for_each(section.trailer.begin(), section.trailer.end(), append);
+  }
+  bytes.truncate(end - bytes.constData());
+  return bytes;
 }
 
 std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
-  const auto* sections = SectionsNamed(section);
-  if (!sections) return std::nullopt;
-  for (const SectionList::iterator& found : *sections) {
-    const std::optional<KeyLine> line = LineOf(*found, key);
-    if (line) return line->parsed.value.toString();
+  const std::vector<std::size_t>* named = SectionsNamed(section);
+  if (!named) return std::nullopt;
+  for (const std::size_t index : *named) {
+    const Section& found = sections_[index];
+    const auto line = KeysOf(found).constFind(IniName(key));
+    if (line != KeysOf(found).cend())
+      return ParseIniLine(found.lines[line.value()]).value.toString();
   }
   return std::nullopt;
 }
@@ -223,11 +136,10 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
 void IniDocument::ForEachKey(
     const QString& section,
     const std::function<void(QStringView key, QStringView value)>& visit) const {
-  const auto* sections = SectionsNamed(section);
-  if (!sections) return;
-  for (const SectionList::iterator& found : *sections) {
-    if (!found->pending.empty()) KeysOf(*found);
-    for (const QStringView line : found->lines) {
+  const std::vector<std::size_t>* named = SectionsNamed(section);
+  if (!named) return;
+  for (const std::size_t index : *named) {
+    for (const QString& line : sections_[index].lines) {
       const IniLine parsed = ParseIniLine(line);
       if (parsed.kind == IniLine::Kind::Key) visit(parsed.name, parsed.value);
     }
@@ -235,33 +147,29 @@ void IniDocument::ForEachKey(
 }
 
 void IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
-  const auto* sections = SectionsNamed(section);
-  Section& first = sections ? *sections->front() : AppendSection(section);
+  const std::vector<std::size_t>* named = SectionsNamed(section);
+  const IniName name(key);
+  if (!named) {
+    AppendKey(AppendSection(FormatIniSectionLine(section)), name, value);
+    return;
+  }
   // A key that only a later section of the name has gets its value there.
-  if (sections && sections->size() > 1 && !LineOf(first, key)) {
-    for (auto later = std::next(sections->begin()); later != sections->end(); ++later) {
-      const std::optional<KeyLine> line = LineOf(**later, key);
-      if (!line) continue;
-      ReplaceValue(**later, line->index, value, {});
+  for (const std::size_t index : *named) {
+    Section& found = sections_[index];
+    const auto line = KeysOf(found).find(name);
+    if (line != KeysOf(found).end()) {
+      ReplaceValue(found, line, value);
       return;
     }
   }
-  PutKey(first, key, value);
+  AppendKey(sections_[named->front()], name, value);
 }
 
 void IniDocument::EraseSection(const QString& section) {
-  const auto found = sectionsByName_.find(IniName(section));
-  if (found == sectionsByName_.end()) return;
-  lastSections_ = nullptr;
-  const std::vector<SectionList::iterator> erased = std::move(found.value());
-  // The name in the index views a header, so it goes before the sections do.
-  sectionsByName_.erase(found);
-  erasedName_ = section;
-  erasedLines_ = 0;
-  erasedUnits_ = 0;
-  for (const SectionList::iterator& gone : erased) {
-    erasedLines_ += static_cast<qsizetype>(gone->lines.size());
-    for (const QStringView line : gone->lines) erasedUnits_ += line.size();
-    sections_.erase(gone);
-  }
+  const IniName name(section);
+  if (!sectionsByName_.contains(name)) return;
+  std::erase_if(sections_, [&](const Section& candidate) {
+    return !candidate.header.isEmpty() && NameIn(candidate.header) == name;
+  });
+  IndexSections();
 }

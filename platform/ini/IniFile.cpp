@@ -1,8 +1,11 @@
 #include "IniFile.h"
 
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "IniDocument.h"
+#include "IniLine.h"
 #include "IniStorage.h"
 #include "IniText.h"
 
@@ -31,6 +34,7 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  if (!IsIniSectionName(section) || !IsIniKeyName(key)) ThrowUnableToWrite(fileName_);
   Change([&](IniDocument& document) { document.SetValue(section, key, value); });
 }
 
@@ -41,7 +45,7 @@ void TIniFile::EraseSection(const QString& section) {
 void TIniFile::BeginUpdate() {
   if (updating_) return;
   updating_ = true;
-  pending_ = DocumentToChange();
+  pending_ = DocumentOnDisk();
 }
 
 void TIniFile::UpdateFile() {
@@ -52,24 +56,26 @@ void TIniFile::UpdateFile() {
 
 const IniDocument& TIniFile::Document() const {
   if (updating_ && pending_) return *pending_;
-  if (!document_) {
-    documentBytes_ = ReadIniFile(fileName_).value_or(QByteArray());
-    document_ = std::make_unique<IniDocument>(DecodeIniText(documentBytes_));
-  }
+  if (!document_) document_ = DocumentOnDisk();
+  if (!document_) ThrowUnableToRead(fileName_);
   return *document_;
 }
 
-std::unique_ptr<IniDocument> TIniFile::DocumentToChange() {
-  std::optional<QByteArray> bytes = ReadIniFile(fileName_);
-  if (!bytes) return nullptr;
-  // A failed commit leaves no document, so the next read takes the file from disk again.
-  if (document_ && *bytes == documentBytes_) return std::move(document_);
-  return std::make_unique<IniDocument>(DecodeIniText(*bytes));
+std::unique_ptr<IniDocument> TIniFile::DocumentOnDisk() const {
+  if (unreadable_) return nullptr;
+  try {
+    const std::optional<QByteArray> bytes = ReadIniFile(fileName_);
+    if (bytes) return std::make_unique<IniDocument>(DecodeIniText(*bytes));
+  } catch (const std::bad_alloc&) {
+    // What was taken for the file is free again; the file is one that cannot be read.
+  }
+  unreadable_ = true;
+  return nullptr;
 }
 
 template <typename Edit>
 void TIniFile::Change(Edit edit) {
-  if (!updating_) pending_ = DocumentToChange();
+  if (!updating_) pending_ = DocumentOnDisk();
   // An unreadable file is not edited; the commit refuses to replace it.
   if (pending_) edit(*pending_);
   if (!updating_) Commit();
@@ -78,8 +84,6 @@ void TIniFile::Change(Edit edit) {
 void TIniFile::Commit() {
   std::unique_ptr<IniDocument> next = std::exchange(pending_, nullptr);
   if (!next) ThrowUnableToWrite(fileName_);
-  QByteArray bytes = next->Encoded();
-  ReplaceIniFile(fileName_, bytes);
+  ReplaceIniFile(fileName_, next->Encoded());
   document_ = std::move(next);
-  documentBytes_ = std::move(bytes);
 }

@@ -5,7 +5,6 @@
 // which would rewrite a user's file; this one keeps every other section, key and comment
 // line, and the case and order of what it finds.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -23,18 +22,23 @@ class TIniFile {
 
   const QString& FileName() const { return fileName_; }
 
-  // Reads never fail: a missing file, section or key gives the default.
+  // A missing file, section or key gives the default. A file that is there but cannot be read
+  // whole (see ReadIniFile, or too large for memory) throws EIniFileException("Unable to read
+  // <full path>"); the store then reads and writes that file no more, so that what it holds is
+  // never replaced by writes made without it. The first read is kept until the store writes.
   int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
-  // Each key line of a section in file order with its value, in one pass that needs no index
-  // of the keys. A key that stands twice is visited twice; ReadString gives the first. The
-  // views last until the next write.
+  // Each key line of a section in file order with its value, in one pass. A key that stands
+  // twice is visited twice; ReadString gives the first. The views last until the next write.
   void ForEachKey(const QString& section,
                   const std::function<void(QStringView key, QStringView value)>& visit) const;
+  // Whether the file was there but could not be read.
+  bool Unreadable() const { return unreadable_; }
 
   // Outside an update each write replaces the file at once. All writes throw
-  // EIniFileException("Unable to write to <full path>") when the file cannot be replaced,
-  // and then leave it as it was.
+  // EIniFileException("Unable to write to <full path>") when the file cannot be replaced or
+  // read, or the name cannot stand in the file as itself (a key with "=", a section with "]",
+  // blanks at the ends, a line break), and then leave it as it was.
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteString(const QString& section, const QString& key, const QString& value);
   void EraseSection(const QString& section);
@@ -50,9 +54,8 @@ class TIniFile {
   // What reads see: the collected writes during an update, else the file as last read or
   // written by this store.
   const IniDocument& Document() const;
-  // The file as it is on disk now, to be changed; null when it cannot be read. Bytes that are
-  // still the ones this store last read or wrote give its document without parsing them again.
-  std::unique_ptr<IniDocument> DocumentToChange();
+  // The file as it is on disk now; null when it cannot be read.
+  std::unique_ptr<IniDocument> DocumentOnDisk() const;
   // Applies an edit to the file as it is on disk now, or to the collected writes.
   template <typename Edit>
   void Change(Edit edit);
@@ -60,11 +63,10 @@ class TIniFile {
 
   QString fileName_;
   mutable std::unique_ptr<IniDocument> document_;
-  // The file's bytes that `document_` was made from or written as.
-  mutable QByteArray documentBytes_;
   // The document being changed; null during an update when the file cannot be read.
   std::unique_ptr<IniDocument> pending_;
   bool updating_ = false;
+  mutable bool unreadable_ = false;
 };
 
 // The integer rule of the INI service: leading U+0020 spaces, one optional sign, then "$",

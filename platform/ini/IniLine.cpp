@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "IniLineBuffer.h"
-
 namespace {
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -28,6 +26,11 @@ bool NeedsQuotes(QStringView value) {
   return lost(value.front()) || lost(value.back());
 }
 
+bool StaysOneName(QStringView name) {
+  if (!name.isEmpty() && (IsBlank(name.front()) || IsBlank(name.back()))) return false;
+  return std::none_of(name.begin(), name.end(), IsLineBreak);
+}
+
 }  // namespace
 
 IniLine ParseIniLine(QStringView line) {
@@ -49,21 +52,23 @@ IniLine ParseIniLine(QStringView line) {
 
 QString FormatIniSectionLine(const QString& name) { return u'[' + name + u']'; }
 
-QStringView FormatIniKeyLine(QStringView key, QStringView value, IniLineBuffer& buffer) {
+QString FormatIniKeyLine(QStringView key, QStringView value) {
   const bool quoted = NeedsQuotes(value);
-  const qsizetype size = key.size() + 1 + value.size() + (quoted ? 2 : 0);
-  QChar* const start = buffer.Allocate(size);
-  QChar* out = std::copy(key.begin(), key.end(), start);
+  QString line(key.size() + 1 + value.size() + (quoted ? 2 : 0), Qt::Uninitialized);
+  QChar* out = std::copy(key.begin(), key.end(), line.data());
   *out++ = u'=';
   if (quoted) *out++ = u'"';
   // A line break would end the line and turn the rest of the value into lines of their own.
   out = std::replace_copy_if(value.begin(), value.end(), out, IsLineBreak, QChar(u' '));
   if (quoted) *out = u'"';
-  return {start, size};
+  return line;
 }
 
-bool IsPlainIniKey(QStringView key) {
-  if (key.isEmpty() || IsBlank(key.front()) || IsBlank(key.back())) return false;
-  if (key.front() == u';' || key.front() == u'#' || key.front() == u'[') return false;
-  return !key.contains(u'=');
+bool IsIniKeyName(QStringView key) {
+  if (key.isEmpty() || !StaysOneName(key) || key.contains(u'=')) return false;
+  return key.front() != u';' && key.front() != u'#' && key.front() != u'[';
+}
+
+bool IsIniSectionName(QStringView section) {
+  return StaysOneName(section) && !section.contains(u']');
 }

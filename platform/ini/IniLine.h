@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-class IniLineBuffer;
-
 // How the store reads one line of an INI file and writes the lines it makes.
 struct IniLine {
   enum class Kind { Other, Section, Key };
@@ -20,8 +18,11 @@ struct IniLine {
 IniLine ParseIniLine(QStringView line);
 
 QString FormatIniSectionLine(const QString& name);
-// Made in the buffer. Writes the value so that ParseIniLine gives it back whole, on one line.
-QStringView FormatIniKeyLine(QStringView key, QStringView value, IniLineBuffer& buffer);
-// Whether ParseIniLine gives the key back as the name of the line FormatIniKeyLine makes of it,
-// at its start.
-bool IsPlainIniKey(QStringView key);
+// Writes the value so that ParseIniLine gives it back whole, on one line.
+QString FormatIniKeyLine(QStringView key, QStringView value);
+
+// Whether the line made of the name reads back as that very name. Any other name (an "=" in a
+// key, a "]" in a section, blanks at the ends, a line break) would turn into another one in the
+// file, so the store does not write it.
+bool IsIniKeyName(QStringView key);
+bool IsIniSectionName(QStringView section);

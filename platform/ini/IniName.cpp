@@ -10,8 +10,8 @@ char16_t Folded(QChar c) {
   return QChar::toCaseFolded(unit);
 }
 
-// FNV-1a over the folded units, then a final mix, since the index picks its bucket from
-// the low bits and names often differ only in a digit or two.
+// FNV-1a over the folded units, then a final mix, since the index picks its bucket from the
+// low bits and names often differ only in a digit or two.
 std::size_t FoldedHash(QStringView text) {
   std::uint64_t hash = 14695981039346656037ULL;
   for (const QChar c : text) hash = (hash ^ Folded(c)) * 1099511628211ULL;
@@ -23,9 +23,9 @@ std::size_t FoldedHash(QStringView text) {
 
 }  // namespace
 
-IniName::IniName(QStringView text) : text_(text), hash_(FoldedHash(text)) {}
+IniName::IniName(QString text) : text_(std::move(text)), hash_(FoldedHash(text_)) {}
 
-bool IniName::SameFolded(QStringView left, QStringView right) {
+bool IniName::SameName(QStringView left, QStringView right) {
   if (left.size() != right.size()) return false;
   for (qsizetype i = 0; i < left.size(); ++i)
     if (Folded(left[i]) != Folded(right[i])) return false;

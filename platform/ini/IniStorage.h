@@ -6,8 +6,13 @@
 
 // The INI file on disk.
 
-// The bytes of the file: empty when it does not exist, nothing when it exists but cannot
-// be read (a folder, no read permission), since replacing it then would lose what it holds.
+// The most of a file that is read: millions of channels fit in far less.
+inline constexpr qint64 kMaxIniFileBytes = qint64{256} << 20;
+
+// The bytes of the file: empty when it does not exist, nothing when it exists but cannot be
+// read whole, since replacing it then would lose what it holds. Only a regular file of at most
+// kMaxIniFileBytes is read; a FIFO, a device, a socket or a folder is refused without waiting.
+// Throws std::bad_alloc when its bytes do not fit in memory.
 std::optional<QByteArray> ReadIniFile(const QString& path);
 
 // Writes the bytes beside the file, flushes them to disk and renames them over the file, so
@@ -15,4 +20,5 @@ std::optional<QByteArray> ReadIniFile(const QString& path);
 // EIniFileException("Unable to write to <full path>"), leaving the old file as it was.
 void ReplaceIniFile(const QString& path, const QByteArray& bytes);
 
+[[noreturn]] void ThrowUnableToRead(const QString& path);
 [[noreturn]] void ThrowUnableToWrite(const QString& path);

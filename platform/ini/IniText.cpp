@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <QStringDecoder>
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -53,26 +52,4 @@ QString DecodeIniText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   return utf8.hasError() ? DecodeWindows1251(bytes) : text;
-}
-
-IniTextEncoder::IniTextEncoder(qsizetype units)
-    : bytes_(encoder_.requiredSpace(units), Qt::Uninitialized), end_(bytes_.data()) {}
-
-void IniTextEncoder::AppendLine(QStringView line) {
-  char* const start = end_;
-  end_ = encoder_.appendToBuffer(end_, line);
-  // A lone surrogate: QString::toUtf8 writes "?" for it where the encoder writes U+FFFD, and
-  // the file keeps what toUtf8 writes.
-  if (encoder_.hasError()) {
-    encoder_.resetState();
-    const QByteArray bytes = line.toUtf8();
-    end_ = std::copy(bytes.cbegin(), bytes.cend(), start);
-  }
-  *end_++ = '\n';
-}
-
-QByteArray IniTextEncoder::Finish() {
-  bytes_.truncate(end_ - bytes_.constData());
-  bytes_.squeeze();
-  return std::move(bytes_);
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Within an update, new keys are collected before they are indexed; these runs of writes
-// repeat a key, so the file must come out as if each write had gone in on its own.
+// Runs of writes within an update that repeat a key: the file must come out as if each write
+// had gone in on its own.
 struct BatchCase {
   const char* name;
   QByteArray stored;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,18 +97,89 @@ TEST_P(IniFileTrapTest, LeavesTheOldFileAndThrows) {
 INSTANTIATE_TEST_SUITE_P(Table, IniFileTrapTest, testing::ValuesIn(kTraps),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IniFileFailureTest, AFolderInPlaceOfTheFileReadsAsEmptyAndIsNotReplaced) {
+// A file that is there but that the store does not read whole: it is refused at once, without
+// blocking, and never replaced, even once something readable has taken its place.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const QString& path)> make;
+};
+
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
+
+const UnreadableCase kUnreadableCases[] = {
+    {"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+    // No writer ever opens it: a read that waited for one would never return.
+    {"Fifo",
+     [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
+    {"Device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+    // Sparse: it takes no room on the disk.
+    {"LargerThanTheLimit",
+     [](const QString& path) {
+       QFile file(path);
+       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
+     }},
+};
+
+class IniFileUnreadableTest : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(IniFileUnreadableTest, IsRefusedAndNeverReplaced) {
   IniTestFile file;
-  ASSERT_TRUE(QDir().mkdir(file.Path()));
+  GetParam().make(file.Path());
   TIniFile ini(file.Path());
-  EXPECT_EQ(ini.ReadInteger("RowCount", "Count", 7), 7);
+  ExpectIniFileError("Unable to read " + file.Path(),
+                     [&] { ini.ReadInteger("RowCount", "Count", 0); });
+  EXPECT_TRUE(ini.Unreadable());
   ExpectUnableToWrite(file.Path(), [&] { ini.WriteInteger("RowCount", "Count", 2); });
+
+  // A readable file in its place does not make the store write over what it never read.
+  QFile::remove(file.Path());
+  QDir().rmdir(file.Path());
+  file.Write(kStored);
   ExpectUnableToWrite(file.Path(), [&] {
     ini.BeginUpdate();
-    ini.WriteInteger("RowCount", "Count", 2);
+    ini.EraseSection("Channel");
     ini.UpdateFile();
   });
-  EXPECT_TRUE(QFileInfo(file.Path()).isDir());
+  ExpectIniFileError("Unable to read " + file.Path(),
+                     [&] { ini.ReadString("Channel", "Name1", ""); });
+  EXPECT_EQ(file.Bytes(), kStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniFileUnreadableTest, testing::ValuesIn(kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+long long VirtualMemoryBytes() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ')[0].toLongLong() << 10;
+  return -1;
+}
+
+// Reading a file takes a few times its size; where that much memory cannot be had, the read
+// fails like any other unreadable file instead of ending the program.
+TEST(IniFileFailureTest, AFileTooLargeForMemoryIsUnreadable) {
+  IniTestFile file;
+  file.Write("[S]\nK=" + QByteArray(64 << 20, 'v') + "\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t bytes = static_cast<rlim_t>(VirtualMemoryBytes() + (96 << 20));
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    TIniFile ini(file.Path());
+    try {
+      ini.ReadString("S", "K", "");
+    } catch (const EIniFileException&) {
+      _exit(ini.Unreadable() ? 0 : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the read ended the process";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(IniFileFailureTest, TheMessageNamesTheFullPath) {

@@ -167,3 +167,44 @@ TEST(IniFileWriteTest, ErasingASectionErasesItsDuplicatesToo) {
 }
 
 }  // namespace
+
+// A name whose line would read back as another name ("A=B=v" is the key A) is not written, so
+// neither this store nor a later one finds a value that was never written for it.
+struct ForeignNameCase {
+  const char* name;
+  QString section;
+  QString key;
+  // The name the line would have been read as.
+  QString readAs;
+};
+
+void PrintTo(const ForeignNameCase& foreign, std::ostream* out) { *out << foreign.name; }
+
+const ForeignNameCase kForeignNameCases[] = {
+    {"EqualsInTheKey", "S", "A=B", "A"},
+    {"BlankAtTheKeysEnd", "S", "A ", "A"},
+    {"LineBreakInTheKey", "S", "T]\nA", "A"},
+    {"CommentKey", "S", ";A", ";A"},
+    {"EmptyKey", "S", "", ""},
+    {"BracketInTheSection", "S]x", "A", "A"},
+    {"BlankAtTheSectionsStart", " S", "A", "A"},
+};
+
+class IniFileForeignNameTest : public testing::TestWithParam<ForeignNameCase> {};
+
+TEST_P(IniFileForeignNameTest, IsRefusedAndReadsNothing) {
+  IniTestFile file;
+  file.Write("[S]\nB=1\n");
+  TIniFile ini(file.Path());
+  ExpectUnableToWrite(file.Path(),
+                      [&] { ini.WriteString(GetParam().section, GetParam().key, "v"); });
+  const TIniFile fresh(file.Path());
+  for (const TIniFile* reader : {static_cast<const TIniFile*>(&ini), &fresh}) {
+    EXPECT_EQ(reader->ReadString("S", GetParam().readAs, "x"), "x");
+    EXPECT_EQ(reader->ReadString(GetParam().section, GetParam().key, "x"), "x");
+  }
+  EXPECT_EQ(file.Bytes(), "[S]\nB=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IniFileForeignNameTest, testing::ValuesIn(kForeignNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -22,13 +22,19 @@ class IniTestFile {
   TempFolder folder_;
 };
 
-// Runs the action and expects the store's write error naming the file.
+// Runs the action and expects the store's error with the message.
 template <typename Action>
-void ExpectUnableToWrite(const QString& path, Action action) {
+void ExpectIniFileError(const QString& message, Action action) {
   try {
     action();
     ADD_FAILURE() << "no EIniFileException";
   } catch (const EIniFileException& error) {
-    EXPECT_EQ(error.Message(), "Unable to write to " + path);
+    EXPECT_EQ(error.Message(), message);
   }
+}
+
+// Runs the action and expects the store's write error naming the file.
+template <typename Action>
+void ExpectUnableToWrite(const QString& path, Action action) {
+  ExpectIniFileError("Unable to write to " + path, action);
 }
