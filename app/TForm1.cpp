@@ -32,7 +32,13 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     CoUninitialize();
     comUninitialized_ = true;
   }
-  SaveIniFiles();
+  // A file the store could not read is never written. The first close says so; from the second
+  // on the program ends without saving, so the file keeps what it holds and the program can
+  // always be closed.
+  if (!ChannelFile->Unreadable() || !saveTried_) {
+    saveTried_ = true;
+    SaveIniFiles();
+  }
   ChannelFile.reset();
   closed_ = true;
 }

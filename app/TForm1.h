@@ -42,6 +42,7 @@ class TForm1 : public TForm {
   void WireEvents();
 
   bool comUninitialized_ = false;
+  bool saveTried_ = false;
   bool closed_ = false;
 };
 

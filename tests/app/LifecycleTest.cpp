@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "app/CurrentChannel.h"
@@ -82,6 +84,30 @@ TEST_F(LifecycleTest, FailedSaveKeepsWindowOpenAndEveryCloseTriesAgain) {
   EXPECT_EQ(ComInitializationCount(), comBefore_);
   EXPECT_EQ(ChannelFile, nullptr);
   EXPECT_EQ(TIniFile(ConfigPath()).ReadString("Channel", "Name3", {}), "C");
+}
+
+// A file that is there but cannot be read is never written over with the blank list: the start
+// says so, the first close says the file cannot be written, the second lets the program end.
+TEST_F(LifecycleTest, UnreadableFileIsReportedAndKeptAndTheSecondCloseEnds) {
+  ASSERT_TRUE(QDir().mkdir(ConfigPath()));
+  Start({});
+  EXPECT_EQ(window_.ListEntries(), (Entries{{"", ""}}));
+  EXPECT_TRUE(window_.Form().isVisible());
+  EXPECT_FALSE(window_.Form().close());
+  EXPECT_TRUE(window_.Form().isVisible());
+  EXPECT_TRUE(window_.Form().close());
+  EXPECT_EQ(ChannelFile, nullptr);
+  EXPECT_TRUE(QFileInfo(ConfigPath()).isDir());
+
+  ASSERT_EQ(watcher_.Dialogs().size(), 2);
+  const QStringList expected{"Unable to read " + ConfigPath() + ".",
+                             "Unable to write to " + ConfigPath() + "."};
+  for (int box = 0; box < 2; ++box) {
+    EXPECT_EQ(watcher_.Dialogs()[box].title, "app_offscreen");
+    EXPECT_TRUE(watcher_.Dialogs()[box].hadIcon);
+    EXPECT_TRUE(watcher_.Dialogs()[box].texts.contains(expected[box]))
+        << watcher_.Dialogs()[box].texts.join('|').toStdString();
+  }
 }
 
 TEST_F(LifecycleTest, CloseAfterSuccessfulCloseDoesNothing) {

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "platform/ini/IniFile.h"
 #include "support/ChannelFileText.h"
 #include "support/EfirCopy.h"
+#include "support/PrivateDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
+#include "support/XDisplay.h"
 
 namespace {
 
@@ -98,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
             "HugeCount",
             [] { return QByteArray("[RowCount]\nCount=2147483647\n[Channel]\nName1=A\nUrl1=u\n"); },
             [](const TIniFile& saved) { EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2); }},
+        // The smallest count, in both spellings, with nothing to subtract one from.
+        HostileCase{"SmallestCount",
+                    [] {
+                      return QByteArray(
+                          "[RowCount]\nCount=-2147483648\n[Channel]\nName1=A\nUrl1=u\n");
+                    },
+                    [](const TIniFile& saved) {
+                      EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
+                      EXPECT_EQ(saved.ReadString("Channel", "Name1", "none"), "");
+                    }},
+        HostileCase{
+            "SmallestCountInHexadecimal",
+            [] { return QByteArray("[RowCount]\nCount=$80000000\n[Channel]\nName1=A\nUrl1=u\n"); },
+            [](const TIniFile& saved) {
+              EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
+              EXPECT_EQ(saved.ReadString("Channel", "Name1", "none"), "");
+            }},
         HostileCase{"HugeCountWithStrayKey",
                     [] {
                       return QByteArray(
@@ -108,5 +133,99 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 1'000'001);
                     }}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// A config.ini that is there but cannot be read whole. The program says so at start-up in the
+// error box, shows the window with the blank list, and never writes the file: the first close
+// says it cannot, the second ends the program. Driven on an X display of the test's own as a
+// user would, by the windows' close buttons.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(const QString& path)> make;
+};
+
+void PrintTo(const UnreadableCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+const UnreadableCase kUnreadableCases[] = {
+    // Opening it for reading would wait for a writer that never comes.
+    {"Fifo",
+     [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
+    // Reading it would never end.
+    {"Device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
+    // Sparse, so that it takes no room on the disk.
+    {"LargerThan256Megabytes",
+     [](const QString& path) {
+       QFile file(path);
+       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
+     }},
+    // Unreadable whoever runs the program, root included.
+    {"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
+};
+
+// What shows that nothing wrote the path: its kind, inode, size and time of change, the target
+// of a link, the bytes of a regular file.
+QByteArray Fingerprint(const QString& path) {
+  struct stat status {};
+  if (lstat(QFile::encodeName(path).constData(), &status) != 0) return {};
+  QByteArray fingerprint =
+      QByteArray::number(status.st_mode) + ' ' + QByteArray::number(status.st_ino) + ' ' +
+      QByteArray::number(status.st_size) + ' ' + QByteArray::number(status.st_mtim.tv_sec) + '.' +
+      QByteArray::number(status.st_mtim.tv_nsec) + ' ' + QFile::symLinkTarget(path).toUtf8();
+  if (S_ISREG(status.st_mode)) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+      QCryptographicHash hash(QCryptographicHash::Sha256);
+      hash.addData(&file);
+      fingerprint += ' ' + hash.result().toHex();
+    }
+  }
+  return fingerprint;
+}
+
+class StartupUnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(StartupUnreadableFileTest, SaysSoKeepsTheFileAndStillEnds) {
+  TempFolder folder;
+  const PrivateDisplay server;
+  ASSERT_FALSE(server.Name().isEmpty()) << "no X server";
+  EfirCopy efir(folder.Path(), server.Name());
+  GetParam().make(efir.ConfigPath());
+  const QByteArray before = Fingerprint(efir.ConfigPath());
+  XDisplay display(server.Name());
+  // Titled with the application's title, as every error box is.
+  const auto isErrorBox = [](const XDisplay::Window& window) {
+    return window.dialog && window.title == "efir";
+  };
+  ASSERT_TRUE(efir.Start());
+  const long long pid = efir.ProcessId();
+
+  const std::optional<XDisplay::Window> readBox = display.WaitForWindow(pid, isErrorBox);
+  ASSERT_TRUE(readBox) << "no error box at start-up";
+  EXPECT_EQ(display.ShownWindowsOf(pid).size(), 1) << "the box came after the window";
+  display.RequestClose(readBox->id);
+  const std::optional<XDisplay::Window> window =
+      display.WaitForWindow(pid, [](const XDisplay::Window& shown) { return !shown.dialog; });
+  ASSERT_TRUE(window) << "the window did not show";
+
+  display.RequestClose(window->id);
+  const std::optional<XDisplay::Window> writeBox = display.WaitForWindow(pid, isErrorBox);
+  ASSERT_TRUE(writeBox) << "the first close did not say that the file cannot be written";
+  display.RequestClose(writeBox->id);
+  ASSERT_TRUE(display.WaitUntilGone(pid, writeBox->id));
+  EXPECT_EQ(display.ShownWindowsOf(pid).size(), 1)
+      << "the window did not stay after the first close";
+  EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
+
+  display.RequestClose(window->id);
+  ASSERT_TRUE(efir.WaitForEnd()) << "the second close did not end the program";
+  EXPECT_TRUE(efir.EndedNormally());
+  EXPECT_EQ(efir.ExitCode(), 0) << efir.ErrorOutput().toStdString();
+  EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(kUnreadableCases),
+                         [](const testing::TestParamInfo<UnreadableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
