@@ -39,11 +39,19 @@ QByteArray ManyKeys(int pairs) {
   });
 }
 
+// The file was in the layout the program writes, so the save gives back every byte of it:
+// every channel was loaded whole and saved whole.
+void ExpectSavedAsRead(const QByteArray& file, const TIniFile& saved) {
+  const QByteArray written = ReadWholeFile(saved.FileName());
+  EXPECT_EQ(written.size(), file.size());
+  EXPECT_TRUE(written == file);
+}
+
 struct HostileCase {
   const char* name;
   std::function<QByteArray()> file;
   // What the file the program wrote at close must show; nothing beyond a clean end when empty.
-  std::function<void(const TIniFile& saved)> check;
+  std::function<void(const QByteArray& file, const TIniFile& saved)> check;
 };
 
 void PrintTo(const HostileCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -54,7 +62,8 @@ class StartupHostileFileTest : public testing::TestWithParam<HostileCase> {};
 TEST_P(StartupHostileFileTest, StartsAndEndsCleanly) {
   TempFolder folder;
   EfirCopy efir(folder.Path());
-  WriteWholeFile(efir.ConfigPath(), GetParam().file());
+  const QByteArray file = GetParam().file();
+  WriteWholeFile(efir.ConfigPath(), file);
   ASSERT_TRUE(efir.Start());
   ASSERT_TRUE(efir.WaitUntilIdle()) << "start-up did not settle";
   efir.Signal(SIGTERM);
@@ -63,7 +72,7 @@ TEST_P(StartupHostileFileTest, StartsAndEndsCleanly) {
   EXPECT_EQ(efir.ExitCode(), 0) << efir.ErrorOutput().toStdString();
   const TIniFile saved(efir.ConfigPath());
   EXPECT_GE(saved.ReadInteger("RowCount", "Count", 0), 2);
-  if (GetParam().check) GetParam().check(saved);
+  if (GetParam().check) GetParam().check(file, saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return QByteArray(
                           "[RowCount]\nCount=2\n[Channel]\nName1=\xC3\x28\xFF\xFE\x80\nUrl1=u\n");
                     },
-                    [](const TIniFile& saved) {
+                    [](const QByteArray&, const TIniFile& saved) {
                       EXPECT_EQ(saved.ReadString("Channel", "Url1", {}), "u");
                       EXPECT_FALSE(saved.ReadString("Channel", "Name1", {}).isEmpty());
                     }},
@@ -85,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "[RowCount]\nCount=3\n[Channel]\nName1=a\0b\nUrl1=u\n"
                           "Name2=B\nUrl2=v\0\0\n");
                     },
-                    [](const TIniFile& saved) {
+                    [](const QByteArray&, const TIniFile& saved) {
                       EXPECT_EQ(saved.ReadString("Channel", "Name2", {}), "B");
                     }},
         HostileCase{"FiftyMegabyteLine",
@@ -93,33 +102,28 @@ INSTANTIATE_TEST_SUITE_P(
                       return "[RowCount]\nCount=2\n[Channel]\nName1=" + QByteArray(50 << 20, 'n') +
                              "\nUrl1=u\n";
                     },
-                    [](const TIniFile& saved) {
-                      EXPECT_EQ(saved.ReadString("Channel", "Name1", {}).size(), 50 << 20);
-                      EXPECT_EQ(saved.ReadString("Channel", "Url1", {}), "u");
-                    }},
-        HostileCase{"MillionKeys", [] { return ManyKeys(500'000); },
-                    [](const TIniFile& saved) {
-                      EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 500'001);
-                      EXPECT_EQ(saved.ReadString("Channel", "Url500000", {}), "u500000");
-                    }},
+                    ExpectSavedAsRead},
+        HostileCase{"MillionKeys", [] { return ManyKeys(500'000); }, ExpectSavedAsRead},
         HostileCase{
             "HugeCount",
             [] { return QByteArray("[RowCount]\nCount=2147483647\n[Channel]\nName1=A\nUrl1=u\n"); },
-            [](const TIniFile& saved) { EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2); }},
+            [](const QByteArray&, const TIniFile& saved) {
+              EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
+            }},
         // The smallest count, in both spellings, with nothing to subtract one from.
         HostileCase{"SmallestCount",
                     [] {
                       return QByteArray(
                           "[RowCount]\nCount=-2147483648\n[Channel]\nName1=A\nUrl1=u\n");
                     },
-                    [](const TIniFile& saved) {
+                    [](const QByteArray&, const TIniFile& saved) {
                       EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
                       EXPECT_EQ(saved.ReadString("Channel", "Name1", "none"), "");
                     }},
         HostileCase{
             "SmallestCountInHexadecimal",
             [] { return QByteArray("[RowCount]\nCount=$80000000\n[Channel]\nName1=A\nUrl1=u\n"); },
-            [](const TIniFile& saved) {
+            [](const QByteArray&, const TIniFile& saved) {
               EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
               EXPECT_EQ(saved.ReadString("Channel", "Name1", "none"), "");
             }},
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "[RowCount]\nCount=2147483647\n[Channel]\nName1=A\nUrl1=u\n"
                           "Name999999999=x\n");
                     },
-                    [](const TIniFile& saved) {
+                    [](const QByteArray&, const TIniFile& saved) {
                       EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 1'000'001);
                     }}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });

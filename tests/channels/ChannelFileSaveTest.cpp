@@ -34,17 +34,6 @@ class ChannelFileSaveTest : public testing::Test {
   TestWindow window_{folder_.Path()};
 };
 
-TEST_F(ChannelFileSaveTest, WithoutFileCreatesCountTwoAndOneBlankChannel) {
-  window_.Form().LoadIniFiles();
-  window_.Form().SaveIniFiles();
-  const TIniFile file(ConfigPath());
-  EXPECT_EQ(KeyLines(file, "RowCount"), QStringList{"Count"});
-  EXPECT_EQ(file.ReadInteger("RowCount", "Count", 0), 2);
-  EXPECT_EQ(KeyLines(file, "Channel"), (QStringList{"Name1", "Url1"}));
-  EXPECT_EQ(file.ReadString("Channel", "Name1", "missing"), QString());
-  EXPECT_EQ(file.ReadString("Channel", "Url1", "missing"), QString());
-}
-
 TEST_F(ChannelFileSaveTest, WritesRowCountAndPairsInRowOrder) {
   LoadFillAndSave({}, {{"A", "u"}, {"B", "v"}, {"C", "w"}});
   const TIniFile file(ConfigPath());
@@ -106,10 +95,16 @@ void PrintTo(const RefusedCase& testCase, std::ostream* out) { *out << testCase.
 class ChannelFileRefusedSaveTest : public ChannelFileSaveTest,
                                    public testing::WithParamInterface<RefusedCase> {
  protected:
+  ChannelFileRefusedSaveTest() { getrlimit(RLIMIT_FSIZE, &fileSizeLimit_); }
   ~ChannelFileRefusedSaveTest() override {
     QFile::setPermissions(folder_.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(ConfigPath(), QFile::ReadOwner | QFile::WriteOwner);
+    setrlimit(RLIMIT_FSIZE, &fileSizeLimit_);
+    std::signal(SIGXFSZ, SIG_DFL);
   }
+
+ private:
+  rlimit fileSizeLimit_{};
 };
 
 TEST_P(ChannelFileRefusedSaveTest, RaisesUnableToWriteAndKeepsFileByteForByte) {

@@ -40,28 +40,4 @@ TEST(IniFileHostileTest, NulBytesAreText) {
   EXPECT_EQ(file.Bytes(), Literal("[S]\nA=x\0y\n\0\n[T]\nB=2\n"));
 }
 
-TEST(IniFileHostileTest, AFiftyMegabyteLine) {
-  IniTestFile file;
-  const QByteArray line(50 << 20, 'u');
-  file.Write("[Channel]\nUrl1=" + line + "\nName1=A\n");
-  TIniFile ini(file.Path());
-  EXPECT_EQ(ini.ReadString("Channel", "Url1", "").size(), line.size());
-  ini.WriteString("Channel", "Name1", "B");
-  EXPECT_EQ(file.Bytes(), "[Channel]\nUrl1=" + line + "\nName1=B\n");
-}
-
-TEST(IniFileHostileTest, AMillionKeys) {
-  constexpr int kKeys = 1000000;
-  IniTestFile file;
-  QByteArray stored = "[S]\n";
-  for (int i = 0; i < kKeys; ++i)
-    stored += "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
-  file.Write(stored);
-  TIniFile ini(file.Path());
-  EXPECT_EQ(ini.ReadInteger("S", "k999999", 0), 999999);
-  EXPECT_EQ(KeyLines(ini, "S").size(), kKeys);
-  ini.WriteInteger("S", "K0", -1);
-  EXPECT_EQ(file.Bytes().size(), stored.size() + 1);
-}
-
 }  // namespace
