@@ -63,9 +63,9 @@ IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
   for (std::size_t index = 0; index < section.lines.size(); ++index) {
     const IniLine parsed = ParseIniLine(section.lines[index]);
     if (parsed.kind != IniLine::Kind::Key) continue;
-    IniName name(Viewing(parsed.name));
+    const IniName name(Viewing(parsed.name));
     // A key seen before keeps its first line.
-    if (!keys.contains(name)) keys.insert(std::move(name), index);
+    if (!keys.contains(name)) keys.insert(name, index);
   }
   return keys;
 }
