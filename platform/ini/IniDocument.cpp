@@ -25,7 +25,7 @@ void ForEachLine(QStringView text, Visit visit) {
 // A string that views the text instead of holding a copy.
 QString Viewing(QStringView text) { return QString::fromRawData(text.data(), text.size()); }
 
-IniName NameIn(const QString& line) { return IniName(Viewing(ParseIniLine(line).name)); }
+IniName NameIn(const QString& line) { return IniName(ParseIniLine(line).name); }
 
 }  // namespace
 
@@ -63,27 +63,31 @@ IniDocument::KeyIndex& IniDocument::KeysOf(const Section& section) {
   for (std::size_t index = 0; index < section.lines.size(); ++index) {
     const IniLine parsed = ParseIniLine(section.lines[index]);
     if (parsed.kind != IniLine::Kind::Key) continue;
-    const IniName name(Viewing(parsed.name));
+    const IniName name(parsed.name);
     // A key seen before keeps its first line.
     if (!keys.contains(name)) keys.insert(name, index);
   }
   return keys;
 }
 
-void IniDocument::AppendKey(Section& section, const IniName& key, const QString& value) {
-  const QString& line = section.lines.emplace_back(FormatIniKeyLine(key.Text(), value));
-  // The line starts with the key.
-  KeysOf(section).insert(key.In(Viewing(QStringView(line).first(key.Text().size()))),
-                         section.lines.size() - 1);
-}
-
-void IniDocument::ReplaceValue(Section& section, KeyIndex::iterator key, const QString& value) {
-  const std::size_t index = key.value();
-  // The line keeps the key as the file spells it; the index's key views the old line.
-  QString line = FormatIniKeyLine(key.key().Text(), value);
+void IniDocument::PutKey(Section& section, const IniName& key, const QString& value) {
   KeyIndex& keys = KeysOf(section);
-  keys.erase(key);
-  section.lines[index] = std::move(line);
+  QString made = FormatIniKeyLine(key.Text(), value);
+  // A new line starts with the key, and the index views it there: the line's text stays
+  // where it is when the line moves into the list.
+  std::optional<std::size_t>& line = keys[key.In(QStringView(made).first(key.Text().size()))];
+  if (!line) {
+    line = section.lines.size();
+    section.lines.push_back(std::move(made));
+    return;
+  }
+  // The line keeps the key as the file spells it. The index's key may view the old line, so it
+  // is made again from the new one.
+  const std::size_t index = *line;
+  const auto old = keys.find(key);
+  QString replaced = FormatIniKeyLine(old.key().Text(), value);
+  keys.erase(old);
+  section.lines[index] = std::move(replaced);
   keys.insert(NameIn(section.lines[index]), index);
 }
 
@@ -127,8 +131,7 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
   for (const std::size_t index : *named) {
     const Section& found = sections_[index];
     const auto line = KeysOf(found).constFind(IniName(key));
-    if (line != KeysOf(found).cend())
-      return ParseIniLine(found.lines[line.value()]).value.toString();
+    if (line != KeysOf(found).cend()) return ParseIniLine(found.lines[**line]).value.toString();
   }
   return std::nullopt;
 }
@@ -150,19 +153,20 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
   const std::vector<std::size_t>* named = SectionsNamed(section);
   const IniName name(key);
   if (!named) {
-    AppendKey(AppendSection(FormatIniSectionLine(section)), name, value);
+    PutKey(AppendSection(FormatIniSectionLine(section)), name, value);
     return;
   }
+  Section& first = sections_[named->front()];
   // A key that only a later section of the name has gets its value there.
-  for (const std::size_t index : *named) {
-    Section& found = sections_[index];
-    const auto line = KeysOf(found).find(name);
-    if (line != KeysOf(found).end()) {
-      ReplaceValue(found, line, value);
+  if (named->size() > 1 && !KeysOf(first).contains(name)) {
+    for (auto later = std::next(named->begin()); later != named->end(); ++later) {
+      Section& found = sections_[*later];
+      if (!KeysOf(found).contains(name)) continue;
+      PutKey(found, name, value);
       return;
     }
   }
-  AppendKey(sections_[named->front()], name, value);
+  PutKey(first, name, value);
 }
 
 void IniDocument::EraseSection(const QString& section) {

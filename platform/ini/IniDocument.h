@@ -14,8 +14,8 @@
 // The lines of an INI file with case-insensitive lookups of sections and keys. Every line
 // is kept as found, so writing the document back changes only the lines that were set.
 //
-// The lines as read, and the names in the indexes, view the file's text, and a key in an index
-// views its line, so that reading a large file makes no string for each of its lines.
+// The lines as read, and the names in the indexes that come from them, view the file's text,
+// so that reading a large file makes no string for each of its lines.
 //
 // In a hand-edited file with the same section or key twice, the first one wins, as with
 // the Windows INI service: reads and writes go to the first key of a name, a new key goes
@@ -43,7 +43,8 @@ class IniDocument {
   void EraseSection(const QString& section);
 
  private:
-  using KeyIndex = QHash<IniName, std::size_t>;
+  // A key's line in its section; none only for a key just being added.
+  using KeyIndex = QHash<IniName, std::optional<std::size_t>>;
   struct Section {
     // The header line as found; empty for the lines before the first header.
     QString header;
@@ -51,17 +52,17 @@ class IniDocument {
     // key goes before a blank line that separates the next section.
     std::vector<QString> lines;
     std::vector<QString> trailer;
-    // Each key's first line in `lines`, under the key as the file spells it. Made at the first
-    // lookup, so that a load that walks the section or a save that erases it needs none.
+    // Each key's first line in `lines`, under the key as the file or the first write spells
+    // it. Made at the first lookup, so that a load that walks the section or a save that
+    // erases it needs none.
     mutable std::optional<KeyIndex> keys;
   };
 
   static KeyIndex& KeysOf(const Section& section);
   void AppendLine(QString line);
   Section& AppendSection(QString header);
-  // A key that no section of the name has yet.
-  static void AppendKey(Section& section, const IniName& key, const QString& value);
-  static void ReplaceValue(Section& section, KeyIndex::iterator key, const QString& value);
+  // Gives the key its value in the section, in place or as a new line after its last key.
+  static void PutKey(Section& section, const IniName& key, const QString& value);
   // The sections of a name in file order, as indices into `sections_`; null when none.
   const std::vector<std::size_t>* SectionsNamed(const QString& name) const;
   void IndexSections();

@@ -23,7 +23,7 @@ std::size_t FoldedHash(QStringView text) {
 
 }  // namespace
 
-IniName::IniName(QString text) : text_(std::move(text)), hash_(FoldedHash(text_)) {}
+IniName::IniName(QStringView text) : text_(text), hash_(FoldedHash(text)) {}
 
 bool IniName::SameName(QStringView left, QStringView right) {
   if (left.size() != right.size()) return false;

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
 #include <cstddef>
 
 // A section or key name as the store compares them: case-insensitively, by simple case
-// folding of each UTF-16 unit. The name keeps its hash, so that growing an index does not
-// read every name's text again.
+// folding of each UTF-16 unit. It views its text, which must outlive it. The name keeps its
+// hash, so that growing an index does not read every name's text again.
 class IniName {
  public:
-  explicit IniName(QString text);
+  explicit IniName(QStringView text);
 
-  const QString& Text() const { return text_; }
+  QStringView Text() const { return text_; }
   // The same name in another text of it, with no need to hash it again.
-  IniName In(QString text) const { return IniName(std::move(text), hash_); }
+  IniName In(QStringView text) const { return IniName(text, hash_); }
 
   friend bool operator==(const IniName& left, const IniName& right) {
     return left.hash_ == right.hash_ && SameName(left.text_, right.text_);
@@ -23,8 +22,8 @@ class IniName {
   static bool SameName(QStringView left, QStringView right);
 
  private:
-  IniName(QString text, std::size_t hash) : text_(std::move(text)), hash_(hash) {}
+  IniName(QStringView text, std::size_t hash) : text_(text), hash_(hash) {}
 
-  QString text_;
+  QStringView text_;
   std::size_t hash_;
 };
