@@ -14,8 +14,8 @@
 // The lines of an INI file with case-insensitive lookups of sections and keys. Every line
 // is kept as found, so writing the document back changes only the lines that were set.
 //
-// The lines as read, and the names in the indexes that come from them, view the file's text,
-// so that reading a large file makes no string for each of its lines.
+// The lines as read view the file's text, and every name in an index views a header or a
+// line, so that reading a large file makes no string for each of its lines.
 //
 // In a hand-edited file with the same section or key twice, the first one wins, as with
 // the Windows INI service: reads and writes go to the first key of a name, a new key goes
