@@ -160,6 +160,9 @@ long long VirtualMemoryBytes() {
 // Reading a file takes a few times its size; where that much memory cannot be had, the read
 // fails like any other unreadable file instead of ending the program.
 TEST(IniFileFailureTest, AFileTooLargeForMemoryIsUnreadable) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's allocator ends the process where memory runs out";
+#endif
   IniTestFile file;
   file.Write("[S]\nK=" + QByteArray(64 << 20, 'v') + "\n");
   const pid_t child = fork();
