@@ -117,19 +117,23 @@ class RowKey {
 
 void TForm1::LoadIniFiles() {
   ChannelFile = std::make_unique<TIniFile>(ChannelFilePath());
-  const int count = ChannelFile->ReadInteger(kCountSection, kCountKey, 0);
-  // Compared before the subtraction, which would overflow for the smallest count.
-  const int rows = count <= 1 ? 0 : std::min(count - 1, kMaxLoadedChannels);
-  // The keys are read in one pass instead of a lookup each, which for a long list would need
-  // an index of every key.
-  StoredChannels stored(rows);
-  ChannelFile->ForEachKey(kChannelSection,
-                          [&](QStringView key, QStringView value) { stored.Take(key, value); });
-  // A hand-edited count far beyond the stored keys must not stall the start.
-  const int passes = std::min(rows, stored.Highest());
-  ValueListEditor1->ReserveRows(passes);
-  for (int i = 1; i <= passes; ++i)
-    ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
+  // Memory that runs out while the channels are taken in leaves a file that was not read whole,
+  // which the close must not write over.
+  ChannelFile->ReadInto([this] {
+    const int count = ChannelFile->ReadInteger(kCountSection, kCountKey, 0);
+    // Compared before the subtraction, which would overflow for the smallest count.
+    const int rows = count <= 1 ? 0 : std::min(count - 1, kMaxLoadedChannels);
+    // The keys are read in one pass instead of a lookup each, which for a long list would need
+    // an index of every key.
+    StoredChannels stored(rows);
+    ChannelFile->ForEachKey(kChannelSection,
+                            [&](QStringView key, QStringView value) { stored.Take(key, value); });
+    // A hand-edited count far beyond the stored keys must not stall the start.
+    const int passes = std::min(rows, stored.Highest());
+    ValueListEditor1->ReserveRows(passes);
+    for (int i = 1; i <= passes; ++i)
+      ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
+  });
 }
 
 void TForm1::SaveIniFiles() {

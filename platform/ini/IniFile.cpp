@@ -29,6 +29,16 @@ void TIniFile::ForEachKey(
   Document().ForEachKey(section, visit);
 }
 
+void TIniFile::ReadInto(const std::function<void()>& read) const {
+  try {
+    read();
+  } catch (const std::bad_alloc&) {
+    unreadable_ = true;
+    document_.reset();
+    ThrowUnableToRead(fileName_);
+  }
+}
+
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
   WriteString(section, key, QString::number(value));
 }

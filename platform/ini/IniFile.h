@@ -32,6 +32,9 @@ class TIniFile {
   // twice is visited twice; ReadString gives the first. The views last until the next write.
   void ForEachKey(const QString& section,
                   const std::function<void(QStringView key, QStringView value)>& visit) const;
+  // Runs `read`, which takes the store's values into memory of its own. Memory that runs out
+  // there makes the file one that cannot be read whole, as when it runs out in the store.
+  void ReadInto(const std::function<void()>& read) const;
   // Whether the file was there but could not be read.
   bool Unreadable() const { return unreadable_; }
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <random>
 
@@ -183,6 +184,23 @@ TEST(IniFileFailureTest, AFileTooLargeForMemoryIsUnreadable) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the read ended the process";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The caller's copy of the values is part of reading the file: where it runs out of memory,
+// the file was not read whole, and the store does not write over it.
+TEST(IniFileFailureTest, MemoryThatRunsOutInTheCallersReadMakesTheFileUnreadable) {
+  IniTestFile file;
+  file.Write(kStored);
+  TIniFile ini(file.Path());
+  ExpectIniFileError("Unable to read " + file.Path(), [&] {
+    ini.ReadInto([&] {
+      EXPECT_EQ(ini.ReadString("Channel", "Name1", ""), "A");
+      throw std::bad_alloc();
+    });
+  });
+  EXPECT_TRUE(ini.Unreadable());
+  ExpectUnableToWrite(file.Path(), [&] { ini.WriteInteger("RowCount", "Count", 3); });
+  EXPECT_EQ(file.Bytes(), kStored);
 }
 
 TEST(IniFileFailureTest, TheMessageNamesTheFullPath) {
