@@ -22,7 +22,7 @@ namespace {
 #define EFIR_ENGINE_FUNCTIONS(X)                                                     \
   X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
   X(mpv_command) X(mpv_set_property) X(mpv_set_property_string) X(mpv_get_property) \
-  X(mpv_get_property_string) X(mpv_free)                                               \
+  X(mpv_get_property_string) X(mpv_free) X(mpv_observe_property)                      \
   X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
   X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
   X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free)
@@ -108,6 +108,11 @@ char* mpv_get_property_string(mpv_handle* ctx, const char* name) {
 }
 
 void mpv_free(void* data) { Engine()->mpv_free(data); }
+
+int mpv_observe_property(mpv_handle* mpv, uint64_t reply_userdata, const char* name,
+                         mpv_format format) {
+  return Engine()->mpv_observe_property(mpv, reply_userdata, name, format);
+}
 
 mpv_event* mpv_wait_event(mpv_handle* ctx, double timeout) {
   return Engine()->mpv_wait_event(ctx, timeout);

@@ -25,7 +25,12 @@ HRESULT FilterGraphManager::Create(REFIID riid, void** object) {
 }
 
 FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player)
-    : player_(std::move(player)) {}
+    : player_(std::move(player)) {
+  const auto keepScreenAwake = [this] { KeepScreenAwake(); };
+  if (FrameRenderer* renderer = player_->Renderer())
+    QObject::connect(renderer, &FrameRenderer::pictureChanged, &screenAwake_, keepScreenAwake);
+  QObject::connect(player_.get(), &Player::ended, &screenAwake_, keepScreenAwake);
+}
 
 FilterGraphManager::~FilterGraphManager() {
   if (window_) window_->Retire();
@@ -88,6 +93,16 @@ VideoWindowWidget* FilterGraphManager::Window() {
     window_ = player_->Window();
   }
   return window_;
+}
+
+void FilterGraphManager::KeepScreenAwake() {
+  // Only a picture that moves on keeps the screen awake: neither sound alone nor the last
+  // picture of a stream that has ended.
+  if (window_ && window_->isVisible() && player_->PlaysOn()) {
+    screenAwake_.Hold();
+  } else {
+    screenAwake_.Release();
+  }
 }
 
 HRESULT FilterGraphManager::put_Owner(OAHWND owner) {

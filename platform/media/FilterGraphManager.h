@@ -8,6 +8,7 @@
 
 #include "platform/media/FilterGraph.h"
 #include "platform/media/Player.h"
+#include "platform/media/ScreenSaverInhibitor.h"
 #include "platform/media/VideoWindowWidget.h"
 
 class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
@@ -38,9 +39,11 @@ class FilterGraphManager final : public IGraphBuilder, public IMediaControl, pub
 
   // The video window, made on first use; null once its owner has destroyed it.
   VideoWindowWidget* Window();
+  void KeepScreenAwake();
 
   ULONG references_ = 0;
   std::unique_ptr<Player> player_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
+  ScreenSaverInhibitor screenAwake_{QStringLiteral("Просмотр канала")};
 };

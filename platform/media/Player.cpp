@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <future>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,7 @@ Player::Player(mpv_handle* handle, bool fastStart)
       fastStart_(fastStart),
       engineUserAgent_(EngineUserAgent(handle)),
       renderer_(FrameRenderer::Create(handle)) {
+  mpv_observe_property(handle_, 0, "eof-reached", MPV_FORMAT_FLAG);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -140,6 +142,7 @@ void Player::Open(const QByteArray& typed) {
   }
   state_ = OpenState::Opening;
   awaitingStart_ = true;
+  ended_ = false;
   // The address is one argument of its own, never parsed as part of a command.
   Command({"loadfile", address.constData(), "replace"});
 }
@@ -168,6 +171,19 @@ std::optional<double> Player::NumberProperty(const char* name) const {
   return std::nullopt;
 }
 
+void Player::PropertyChanged(const mpv_event_property& property) {
+  // Kept open at its end, a stream stops there with its last picture, paused.
+  if (property.format != MPV_FORMAT_FLAG || std::string_view(property.name) != "eof-reached")
+    return;
+  if (*static_cast<const int*>(property.data) != 0 && !awaitingStart_) StreamEnded();
+}
+
+void Player::StreamEnded() {
+  if (!PlaysOn()) return;
+  ended_ = true;
+  emit ended();
+}
+
 void Player::DrainEvents() {
   while (handle_) {
     const mpv_event* event = mpv_wait_event(handle_, 0);
@@ -183,9 +199,14 @@ void Player::DrainEvents() {
         // The end of an earlier stream comes before the start of the one being opened. A
         // playlist ends as its entries take its place, and an entry that fails makes way for
         // the next one.
-        if (!awaitingStart_ && state_ == OpenState::Opening &&
-            !MoreEntriesFollow(handle_, *static_cast<mpv_event_end_file*>(event->data)))
-          state_ = OpenState::Failed;
+        if (awaitingStart_ ||
+            MoreEntriesFollow(handle_, *static_cast<mpv_event_end_file*>(event->data)))
+          break;
+        if (state_ == OpenState::Opening) state_ = OpenState::Failed;
+        StreamEnded();
+        break;
+      case MPV_EVENT_PROPERTY_CHANGE:
+        PropertyChanged(*static_cast<const mpv_event_property*>(event->data));
         break;
       default:
         break;

@@ -13,6 +13,7 @@
 #include "platform/media/VideoWindowWidget.h"
 
 struct mpv_handle;
+struct mpv_event_property;
 
 class Player : public QObject {
   Q_OBJECT
@@ -42,14 +43,22 @@ class Player : public QObject {
   void GiveUp();
   // One of the engine's numeric properties, a flag as 0 or 1; nullopt while it has no value.
   std::optional<double> NumberProperty(const char* name) const;
+  // Whether the open stream plays on: it has not reached its end or broken off.
+  bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
 
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
   // away from the GUI thread, and waited for, within a deadline, when the application ends.
   static void Abandon(std::unique_ptr<Player> player);
 
+ signals:
+  // The open stream has reached its end or broken off; its last picture stays.
+  void ended();
+
  private:
   Player(mpv_handle* handle, bool fastStart);
   void DrainEvents();
+  void PropertyChanged(const mpv_event_property& property);
+  void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
@@ -59,4 +68,5 @@ class Player : public QObject {
   QPointer<VideoWindowWidget> window_;
   OpenState state_ = OpenState::Idle;
   bool awaitingStart_ = false;
+  bool ended_ = false;
 };

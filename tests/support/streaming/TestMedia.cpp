@@ -90,6 +90,10 @@ QString TransportStreamClip() {
   return Make("pattern.ts", PatternVideo(10) + Sine(10, 440) + kH264 + kAac + kTransportStream);
 }
 
+QString ShortClip() {
+  return Make("short.ts", PatternVideo(2) + Sine(2, 440) + kH264 + kAac + kTransportStream);
+}
+
 QString AsfClip() {
   return Make("pattern.asf",
               PatternVideo(10) + Sine(10, 440) + QStringList{"-c:v", "wmv2", "-b:v", "600k"} +

@@ -10,6 +10,8 @@ namespace testmedia {
 // MPEG-TS, H.264 + AAC, 320x240 testsrc2 pattern at 25 frames/s, a key frame every second,
 // 10 s long. Every clip made here starts with a key frame.
 QString TransportStreamClip();
+// The same, 2 s long: a stream that soon reaches its end.
+QString ShortClip();
 // ASF, WMV2 + WMA2, 320x240 testsrc2 pattern, 10 s long: what an MMS server plays out.
 QString AsfClip();
 // MPEG-TS with AAC sound only, 10 s long.
