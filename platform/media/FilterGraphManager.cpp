@@ -34,6 +34,9 @@ FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player)
 
 FilterGraphManager::~FilterGraphManager() {
   if (window_) window_->Retire();
+  // Between attempts to reach its server, the engine may be stuck in a name lookup.
+  if (reconnector_ && reconnector_->Reconnecting()) player_->GiveUp();
+  reconnector_.reset();
   ReturnPlayer(std::move(player_));
 }
 
@@ -83,6 +86,7 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
 }
 
 HRESULT FilterGraphManager::Run() {
+  if (!reconnector_) reconnector_ = std::make_unique<StreamReconnector>(*player_);
   player_->Play();
   return S_OK;
 }

@@ -9,6 +9,7 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/Player.h"
 #include "platform/media/ScreenSaverInhibitor.h"
+#include "platform/media/StreamReconnector.h"
 #include "platform/media/VideoWindowWidget.h"
 
 class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
@@ -45,5 +46,6 @@ class FilterGraphManager final : public IGraphBuilder, public IMediaControl, pub
   std::unique_ptr<Player> player_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
+  std::unique_ptr<StreamReconnector> reconnector_;
   ScreenSaverInhibitor screenAwake_{QStringLiteral("Просмотр канала")};
 };

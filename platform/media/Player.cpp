@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <future>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +17,9 @@ namespace {
 // How long the application's end waits for abandoned engines to shut down. A name lookup the
 // system will not interrupt can outlast it; the process then ends without it.
 constexpr auto kShutdownDeadline = std::chrono::seconds(5);
+
+// What the engine's property changes are told apart by.
+enum Observed : uint64_t { kEofReached = 1, kPlaybackTime };
 
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
@@ -97,7 +99,8 @@ Player::Player(mpv_handle* handle, bool fastStart)
       fastStart_(fastStart),
       engineUserAgent_(EngineUserAgent(handle)),
       renderer_(FrameRenderer::Create(handle)) {
-  mpv_observe_property(handle_, 0, "eof-reached", MPV_FORMAT_FLAG);
+  mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+  mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -135,9 +138,10 @@ void Player::Open(const QByteArray& typed) {
   const StreamAddress stream = SplitStreamAddress(typed);
   const QByteArray& address = stream.location;
   SetHeaderFields(handle_, stream, engineUserAgent_);
+  address_ = address;
+  network_ = address.contains("://") && !address.startsWith("file://");
   if (fastStart_) {
-    const bool network = address.contains("://") && !address.startsWith("file://");
-    const PlayerOption probe = StreamProbeOption(network);
+    const PlayerOption probe = StreamProbeOption(network_);
     mpv_set_property_string(handle_, probe.name, probe.value);
   }
   state_ = OpenState::Opening;
@@ -145,6 +149,21 @@ void Player::Open(const QByteArray& typed) {
   ended_ = false;
   // The address is one argument of its own, never parsed as part of a command.
   Command({"loadfile", address.constData(), "replace"});
+}
+
+void Player::Opened() {
+  state_ = OpenState::Open;
+  int seekable = 1;
+  mpv_get_property(handle_, "seekable", MPV_FORMAT_FLAG, &seekable);
+  live_ = network_ && !seekable;
+}
+
+void Player::Reopen() {
+  // A stream kept open at its end is paused there.
+  Play();
+  awaitingStart_ = true;
+  ended_ = false;
+  Command({"loadfile", address_.constData(), "replace"});
 }
 
 void Player::Play() {
@@ -171,11 +190,19 @@ std::optional<double> Player::NumberProperty(const char* name) const {
   return std::nullopt;
 }
 
-void Player::PropertyChanged(const mpv_event_property& property) {
-  // Kept open at its end, a stream stops there with its last picture, paused.
-  if (property.format != MPV_FORMAT_FLAG || std::string_view(property.name) != "eof-reached")
-    return;
-  if (*static_cast<const int*>(property.data) != 0 && !awaitingStart_) StreamEnded();
+void Player::PropertyChanged(uint64_t observed, const mpv_event_property& property) {
+  if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
+  switch (observed) {
+    case kEofReached:
+      // Kept open at its end, a stream stops there with its last picture, paused.
+      if (*static_cast<const int*>(property.data) != 0) StreamEnded();
+      break;
+    case kPlaybackTime:
+      emit advanced();
+      break;
+    default:
+      break;
+  }
 }
 
 void Player::StreamEnded() {
@@ -193,7 +220,7 @@ void Player::DrainEvents() {
         awaitingStart_ = false;
         break;
       case MPV_EVENT_FILE_LOADED:
-        if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
+        if (!awaitingStart_ && state_ == OpenState::Opening) Opened();
         break;
       case MPV_EVENT_END_FILE:
         // The end of an earlier stream comes before the start of the one being opened. A
@@ -206,7 +233,8 @@ void Player::DrainEvents() {
         StreamEnded();
         break;
       case MPV_EVENT_PROPERTY_CHANGE:
-        PropertyChanged(*static_cast<const mpv_event_property*>(event->data));
+        PropertyChanged(event->reply_userdata,
+                        *static_cast<const mpv_event_property*>(event->data));
         break;
       default:
         break;

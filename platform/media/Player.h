@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -45,6 +46,11 @@ class Player : public QObject {
   std::optional<double> NumberProperty(const char* name) const;
   // Whether the open stream plays on: it has not reached its end or broken off.
   bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
+  // Whether the open stream is a live one: from the network, and without a place to seek to.
+  bool Live() const { return live_; }
+  // Opens the address of the open stream again and plays it, keeping the last picture until
+  // the first new one. The outcome comes as advanced() or as ended().
+  void Reopen();
 
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
   // away from the GUI thread, and waited for, within a deadline, when the application ends.
@@ -53,16 +59,22 @@ class Player : public QObject {
  signals:
   // The open stream has reached its end or broken off; its last picture stays.
   void ended();
+  // The open stream's playback has moved on.
+  void advanced();
 
  private:
   Player(mpv_handle* handle, bool fastStart);
   void DrainEvents();
-  void PropertyChanged(const mpv_event_property& property);
+  void PropertyChanged(uint64_t observed, const mpv_event_property& property);
+  void Opened();
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
   bool fastStart_;
+  QByteArray address_;
+  bool network_ = false;
+  bool live_ = false;
   QByteArray engineUserAgent_;
   std::unique_ptr<FrameRenderer> renderer_;
   QPointer<VideoWindowWidget> window_;

@@ -34,8 +34,9 @@ constexpr std::array embedded{
     PlayerOption{"pause", "yes"},
     // A playlist from the network may name only network streams.
     PlayerOption{"load-unsafe-playlists", "no"},
-    // A silent server gives up well within the open deadline.
-    PlayerOption{"network-timeout", "7"},
+    // A silent server gives up well within the open deadline, and a stream whose data stops
+    // for this long has broken off.
+    PlayerOption{"network-timeout", "5"},
 };
 
 constexpr std::array fastStart{

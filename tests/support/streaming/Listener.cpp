@@ -36,7 +36,10 @@ int BindLoopback(int& port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const int reuse = 1;
+  // The connections of an earlier server on the port, closed by it, do not hold it.
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
   socklen_t length = sizeof(address);
   if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
       getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -82,7 +85,8 @@ bool Connection::Send(const char* bytes, size_t length) {
 
 bool Connection::WaitUntil(Clock::time_point when) { return listener_.WaitUntil(when); }
 
-Listener::Listener(Serve serve) : serve_(std::move(serve)), socket_(BindLoopback(port_)) {
+Listener::Listener(Serve serve, int port)
+    : serve_(std::move(serve)), port_(port), socket_(BindLoopback(port_)) {
   if (listen(socket_, SOMAXCONN) != 0) {
     close(socket_);
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port_));
@@ -115,6 +119,7 @@ void Listener::AcceptLoop() {
   while (PollFor(*this, socket_, POLLIN, Clock::time_point::max())) {
     const int client = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    ++accepted_;
     clients_.emplace_back([this, client] {
       Connection connection(*this, client);
       serve_(connection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -37,18 +38,21 @@ class Connection {
   int socket_;
 };
 
-// A TCP server socket on 127.0.0.1 with a port of the system's choosing. Accepts on its own
-// thread and serves each client on a further thread with `serve`, until destroyed.
+// A TCP server socket on 127.0.0.1 with a port of the system's choosing, or the given one.
+// Accepts on its own thread and serves each client on a further thread with `serve`, until
+// destroyed.
 class Listener {
  public:
   using Serve = std::function<void(Connection&)>;
 
-  explicit Listener(Serve serve);
+  explicit Listener(Serve serve, int port = 0);
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
   int Port() const { return port_; }
+  // How many clients have connected so far.
+  int Accepted() const { return accepted_; }
   bool Stopping();
   // Waits until `when`; false when stopping first.
   bool WaitUntil(Clock::time_point when);
@@ -63,10 +67,13 @@ class Listener {
   std::condition_variable stopped_;
   bool stopping_ = false;
   std::list<std::thread> clients_;
+  std::atomic<int> accepted_ = 0;
   std::thread acceptor_;
 };
 
-// A socket bound to 127.0.0.1 on a free port; throws std::runtime_error when it cannot be had.
+// A socket bound to 127.0.0.1 on `port`, or on a free one chosen by the system when it is 0,
+// which `port` then tells; throws std::runtime_error when it cannot be had. A given port is
+// taken again at once after an earlier server on it has stopped.
 int BindLoopback(int& port);
 
 }  // namespace streaming

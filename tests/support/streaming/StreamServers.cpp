@@ -15,15 +15,19 @@ constexpr auto kForever = std::chrono::hours(24);
 
 QString HttpUrl(int port) { return QString("http://127.0.0.1:%1/live.ts").arg(port); }
 
+// Each client gets the file from its start, paced by the file's clock, in a loop.
+Listener::Serve LiveStream(const QString& clip) {
+  return [timeline = std::make_shared<const TsTimeline>(clip)](Connection& connection) {
+    if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
+    const auto start = Clock::now();
+    PlayOut(connection, *timeline, start, {}, start + kForever);
+  };
+}
+
 }  // namespace
 
 LiveTsServer::LiveTsServer(const QString& clip)
-    : listener_(std::make_unique<Listener>(
-          [timeline = std::make_shared<const TsTimeline>(clip)](Connection& connection) {
-            if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
-            const auto start = Clock::now();
-            PlayOut(connection, *timeline, start, {}, start + kForever);
-          })) {}
+    : listener_(std::make_unique<Listener>(LiveStream(clip))) {}
 
 LiveTsServer::~LiveTsServer() = default;
 
@@ -72,13 +76,44 @@ DyingServer::DyingServer(const QString& clip, std::chrono::milliseconds playFor,
                                             playFor, death](Connection& connection) {
         if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
         const auto start = Clock::now();
-        if (PlayOut(connection, *timeline, start, {}, start + playFor) && death == Death::Garbage)
-          SendGarbage(connection);
+        if (!PlayOut(connection, *timeline, start, {}, start + playFor)) return;
+        if (death == Death::Garbage) SendGarbage(connection);
+        if (death == Death::Silence) connection.WaitUntil(Clock::now() + kForever);
       })) {}
 
 DyingServer::~DyingServer() = default;
 
 QString DyingServer::Url() const { return HttpUrl(listener_->Port()); }
+
+int DyingServer::Connections() const { return listener_->Accepted(); }
+
+ComebackServer::ComebackServer(const QString& clip)
+    : clip_(clip), listener_(std::make_unique<Listener>(LiveStream(clip))) {
+  port_ = listener_->Port();
+}
+
+ComebackServer::~ComebackServer() = default;
+
+QString ComebackServer::Url() const { return HttpUrl(port_); }
+
+void ComebackServer::SetMode(Mode mode) {
+  if (listener_) earlierConnections_ += listener_->Accepted();
+  listener_.reset();
+  switch (mode) {
+    case Mode::OnAir:
+      listener_ = std::make_unique<Listener>(LiveStream(clip_), port_);
+      break;
+    case Mode::HangingUp:
+      listener_ = std::make_unique<Listener>([](Connection&) {}, port_);
+      break;
+    case Mode::Refusing:
+      break;
+  }
+}
+
+int ComebackServer::Connections() const {
+  return earlierConnections_ + (listener_ ? listener_->Accepted() : 0);
+}
 
 QString UnresolvableUrl() { return "http://" + QString(64, 'x') + ".invalid/live.ts"; }
 

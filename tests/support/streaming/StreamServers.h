@@ -97,18 +97,46 @@ class GarbageServer {
   std::unique_ptr<Listener> listener_;
 };
 
-// Streams an MPEG-TS file live, like LiveTsServer, for `playFor`, then fails: it either drops
-// the connection or goes on with random bytes instead of the stream.
+// Streams an MPEG-TS file live, like LiveTsServer, for `playFor`, then fails: it drops the
+// connection, goes on with random bytes instead of the stream, or sends nothing more while
+// keeping the connection open. Every client is served so.
 class DyingServer {
  public:
-  enum class Death { Hangup, Garbage };
+  enum class Death { Hangup, Garbage, Silence };
   DyingServer(const QString& clip, std::chrono::milliseconds playFor, Death death);
   ~DyingServer();
   DyingServer(const DyingServer&) = delete;
   DyingServer& operator=(const DyingServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/live.ts
+  // The connections taken so far.
+  int Connections() const;
 
  private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// A live channel over HTTP whose server goes away and comes back on the same port. While on
+// the air it streams as LiveTsServer does; off the air it either refuses connections (nothing
+// listens) or takes each one and hangs up at once. Every change of mode cuts the connections
+// it has.
+class ComebackServer {
+ public:
+  enum class Mode { OnAir, Refusing, HangingUp };
+
+  explicit ComebackServer(const QString& clip);
+  ~ComebackServer();
+  ComebackServer(const ComebackServer&) = delete;
+  ComebackServer& operator=(const ComebackServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.ts
+
+  void SetMode(Mode mode);
+  // The connections taken so far, in every mode.
+  int Connections() const;
+
+ private:
+  QString clip_;
+  int port_ = 0;
+  int earlierConnections_ = 0;
   std::unique_ptr<Listener> listener_;
 };
 

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include "support/DialogWatcher.h"
+#include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/StreamServers.h"
+#include "support/streaming/TestMedia.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using streaming::ComebackServer;
+using Mode = streaming::ComebackServer::Mode;
+
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What the video window shows, drawn by itself: the screen is shared with the windows of other
+// tests. Null while no video window shows.
+QImage Picture(TForm1& form) {
+  const auto children = form.Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) {
+    if (child->isVisible()) return child->grab().toImage();
+  }
+  return {};
+}
+
+// Whether the video window shows the pattern moving within `milliseconds`.
+bool PictureMoves(TForm1& form, int milliseconds) {
+  QImage last = Picture(form);
+  return WaitFor(
+      [&] {
+        const QImage now = Picture(form);
+        const bool moved = now != last && picturecheck::ShowsTestPattern(now);
+        last = now;
+        return moved;
+      },
+      milliseconds);
+}
+
+// How many colours `image` has: a picture has many, a blank area one or two.
+int Colours(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  }
+  return static_cast<int>(colours.size());
+}
+
+// A live channel whose server a test takes off the air and back, played in the window.
+class ReconnectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window_.Choose("Канал", server_.Url());
+    ASSERT_TRUE(PictureMoves(window_.Form(), 8000));
+  }
+
+  ComebackServer server_{testmedia::TransportStreamClip()};
+  DialogWatcher dialogs_;
+  PlaybackWindow window_;
+};
+
+TEST_F(ReconnectTest, PictureMovesAgainSoonAfterTheServerReturns) {
+  server_.SetMode(Mode::Refusing);
+  QTest::qWait(500);
+  server_.SetMode(Mode::OnAir);
+  QElapsedTimer sinceReturn;
+  sinceReturn.start();
+
+  // The pictures that count come over a new connection, not from what the old one left.
+  ASSERT_TRUE(WaitFor([&] { return server_.Connections() >= 2; }, 5000));
+  ASSERT_TRUE(PictureMoves(window_.Form(), 5000));
+  EXPECT_LT(sinceReturn.elapsed(), 2000);
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+  EXPECT_TRUE(MediaControl);
+}
+
+TEST_F(ReconnectTest, ServerGoneForGoodIsTriedCalmlyUntilTheChannelIsReleased) {
+  server_.SetMode(Mode::HangingUp);
+  const int connectionsBefore = server_.Connections();
+  const double processorBefore = ProcessorSeconds();
+  QTest::qWait(2'000);
+  const QImage lastPicture = Picture(window_.Form());
+  QTest::qWait(28'000);
+
+  // Attempts at once, after 1, 2, 4 and 8 s, then every 10 s: six in the 30 s.
+  const int attempts = server_.Connections() - connectionsBefore;
+  EXPECT_GE(attempts, 5);
+  EXPECT_LE(attempts, 7);
+  EXPECT_LT(ProcessorSeconds() - processorBefore, 3.0) << "the retries keep the processor busy";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+  EXPECT_TRUE(window_.ShowsPicture());
+  EXPECT_GE(Colours(lastPicture), 4);
+  EXPECT_EQ(Picture(window_.Form()), lastPicture) << "the last picture stays";
+
+  window_.Choose("", "");
+  const int connectionsAtRelease = server_.Connections();
+  QTest::qWait(11'000);  // longer than the longest pause between attempts
+  EXPECT_EQ(server_.Connections(), connectionsAtRelease);
+}
+
+TEST(StalledStreamTest, IsOpenedAgainWhenNoDataCameForFiveSeconds) {
+  const streaming::DyingServer server(testmedia::TransportStreamClip(), 2000ms,
+                                      streaming::DyingServer::Death::Silence);
+  const DialogWatcher dialogs;
+  PlaybackWindow window;
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  window.Choose("Канал", server.Url());
+  ASSERT_TRUE(PictureMoves(window.Form(), 8000));
+
+  // The data stops 2 s after the stream's start; 5 s later the same server is asked again.
+  ASSERT_TRUE(WaitFor([&] { return server.Connections() >= 2; }, 12'000));
+  EXPECT_LT(sinceStart.elapsed(), 8'000);
+  EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+}
+
+}  // namespace
