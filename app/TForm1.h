@@ -11,6 +11,8 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Panel.h"
 
+class FullScreenView;
+
 class TForm1 : public TForm {
   Q_OBJECT
 
@@ -29,6 +31,7 @@ class TForm1 : public TForm {
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void Panel1Resize(TObject* Sender);
+  void Panel1DblClick(TObject* Sender);
   void ValueListEditor1DblClick(TObject* Sender);
   void Button1Click(TObject* Sender);
   void Button2Click(TObject* Sender);
@@ -40,6 +43,9 @@ class TForm1 : public TForm {
  private:
   void CreateControls();
   void WireEvents();
+
+  // Watching the video area full screen; the window owns it as its Qt parent.
+  FullScreenView* fullScreen_ = nullptr;
 
   bool comUninitialized_ = false;
   bool saveTried_ = false;

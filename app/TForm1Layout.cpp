@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/FullScreenView.h"
 #include "app/TForm1.h"
 #include "channels/list/ValueListEditor.h"
 #include "channels/playlist/PlaylistDrop.h"
@@ -69,6 +70,8 @@ void TForm1::WireEvents() {
   OnShow = std::bind_front(&TForm1::FormShow, this);
   OnClose = std::bind_front(&TForm1::FormClose, this);
   Panel1->OnResize = std::bind_front(&TForm1::Panel1Resize, this);
+  fullScreen_ = new FullScreenView(*this);
+  Panel1->OnDblClick = std::bind_front(&TForm1::Panel1DblClick, this);
   ValueListEditor1->OnDblClick = std::bind_front(&TForm1::ValueListEditor1DblClick, this);
   AcceptPlaylistDrops(ValueListEditor1);
   Button1->OnClick = std::bind_front(&TForm1::Button1Click, this);

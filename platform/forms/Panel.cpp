@@ -1,8 +1,10 @@
 #include "platform/forms/Panel.h"
 
 #include <qdrawutil.h>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {
   QPalette buttonFace = palette();
@@ -26,4 +28,19 @@ void TPanel::paintEvent(QPaintEvent* /*event*/) {
 void TPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Fire(OnResize, this);
+}
+
+void TPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && doubleClick_.SecondPress(*event)) Fire(OnDblClick, this);
+}
+
+void TPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  doubleClick_.Reset();
+  if (event->button() == Qt::LeftButton) Fire(OnDblClick, this);
+}
+
+bool TPanel::Covered() const {
+  const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  return std::any_of(children.begin(), children.end(),
+                     [](const QWidget* child) { return child->isVisible(); });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform/forms/DoubleClick.h"
 #include "platform/forms/Handlers.h"
 
 // The framework's panel: a plain area that shows its caption centred while nothing covers
@@ -18,13 +19,19 @@ class TPanel : public QWidget {
   // The panel as an owner for other windows; child widgets of it are its child windows.
   QWidget* Handle() { return this; }
   QRect ClientRect() const { return rect(); }
+  // Whether one of its child windows shows over it.
+  bool Covered() const;
 
   TNotifyEvent OnResize;
+  TNotifyEvent OnDblClick;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QString caption_;
+  DoubleClick doubleClick_;
 };

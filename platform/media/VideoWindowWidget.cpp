@@ -29,6 +29,8 @@ void Forward(QEvent* event, QWidget* drain) {
     QMouseEvent copy(mouse->type(), drain->mapFromGlobal(mouse->globalPosition()),
                      mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
                      mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    // The drain tells a double click by the times of the presses.
+    copy.setTimestamp(mouse->timestamp());
     QCoreApplication::sendEvent(drain, &copy);
   } else if (auto* key = dynamic_cast<QKeyEvent*>(event)) {
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
