@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool libxcb1-dev
   ffmpeg
-  dbus openbox xdotool
+  dbus openbox xdotool mpv
   fonts-wine
   clang-format clang-tidy
   qt6-wayland weston

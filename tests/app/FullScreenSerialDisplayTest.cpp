@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "support/WindowManager.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
@@ -17,26 +18,6 @@
 namespace {
 
 constexpr int kChannels = 20;
-
-// A window manager on the display while it lives: full screen and the maximised state are its
-// to give.
-class WindowManager {
- public:
-  WindowManager() {
-    process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!process_.waitForStarted()) throw std::runtime_error("openbox did not start");
-  }
-  ~WindowManager() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished();
-  }
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
-
- private:
-  QProcess process_;
-};
 
 // The user's mouse and keyboard, through the X server as real input.
 void Xdotool(const QStringList& arguments) {

@@ -16,9 +16,9 @@ namespace {
 constexpr int kMakeTimeoutMs = 120000;
 
 // The 320x240 test pattern at 25 frames/s, with a key frame every second, for `seconds`.
-QStringList PatternVideo(int seconds, const QString& size = "320x240") {
+QStringList PatternVideo(int seconds, const QString& size = "320x240", int rate = 25) {
   return {"-f", "lavfi", "-i",
-          QString("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+          QString("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(seconds)};
 }
 
 QStringList Sine(int seconds, int frequency) {
@@ -92,6 +92,11 @@ QString TransportStreamClip() {
 
 QString ShortClip() {
   return Make("short.ts", PatternVideo(2) + Sine(2, 440) + kH264 + kAac + kTransportStream);
+}
+
+QString HighDefinitionClip() {
+  return Make("pattern1080p50.ts", PatternVideo(12, "1920x1080", 50) + Sine(12, 440) + kH264 +
+                                       QStringList{"-g", "50"} + kAac + kTransportStream);
 }
 
 QString AsfClip() {

@@ -12,6 +12,9 @@ namespace testmedia {
 QString TransportStreamClip();
 // The same, 2 s long: a stream that soon reaches its end.
 QString ShortClip();
+// The pattern at 1920x1080 and 50 frames/s, 12 s long, a key frame every second: what a full
+// HD channel sends.
+QString HighDefinitionClip();
 // ASF, WMV2 + WMA2, 320x240 testsrc2 pattern, 10 s long: what an MMS server plays out.
 QString AsfClip();
 // MPEG-TS with AAC sound only, 10 s long.
