@@ -5,19 +5,13 @@
 // window on it.
 
 #include <QProcess>
-#include <stdexcept>
 
 class WindowManager {
  public:
-  WindowManager() {
-    process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!process_.waitForStarted()) throw std::runtime_error("openbox did not start");
-  }
-  ~WindowManager() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished();
-  }
+  // Returns once the window manager has taken the display; throws std::runtime_error when it
+  // does not start or take it within a few seconds.
+  WindowManager();
+  ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
