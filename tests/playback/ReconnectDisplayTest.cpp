@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <functional>
+#include <optional>
 
 #include "support/DialogWatcher.h"
 #include "support/streaming/PictureCheck.h"
@@ -108,6 +110,43 @@ TEST_F(ReconnectTest, ServerGoneForGoodIsTriedCalmlyUntilTheChannelIsReleased) {
   QTest::qWait(11'000);  // longer than the longest pause between attempts
   EXPECT_EQ(server_.Connections(), connectionsAtRelease);
 }
+
+// How a channel being tried again stops being the current one.
+struct Ending {
+  const char* label;
+  std::function<void(std::optional<PlaybackWindow>& window)> end;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.label; }
+
+class ReconnectEndTest : public testing::TestWithParam<Ending> {
+ protected:
+  ComebackServer server_{testmedia::TransportStreamClip()};
+  std::optional<PlaybackWindow> window_{std::in_place};
+};
+
+TEST_P(ReconnectEndTest, StopsTheAttemptsAtOnce) {
+  window_->Choose("Канал", server_.Url());
+  ASSERT_TRUE(PictureMoves(window_->Form(), 8000));
+  server_.SetMode(Mode::HangingUp);
+  const int connectionsBefore = server_.Connections();
+  ASSERT_TRUE(WaitFor([&] { return server_.Connections() >= connectionsBefore + 2; }, 5000));
+
+  GetParam().end(window_);
+  const int connectionsAtEnd = server_.Connections();
+  QTest::qWait(11'000);  // longer than the longest pause between attempts
+  EXPECT_EQ(server_.Connections(), connectionsAtEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ReconnectEndTest,
+    testing::Values(Ending{"another_channel_chosen",
+                           [](std::optional<PlaybackWindow>& window) {
+                             window->Choose("Файл", testmedia::TransportStreamClip());
+                           }},
+                    Ending{"program_ends",
+                           [](std::optional<PlaybackWindow>& window) { window.reset(); }}),
+    [](const testing::TestParamInfo<Ending>& info) { return info.param.label; });
 
 TEST(StalledStreamTest, IsOpenedAgainWhenNoDataCameForFiveSeconds) {
   const streaming::DyingServer server(testmedia::TransportStreamClip(), 2000ms,
