@@ -16,6 +16,8 @@ wait_until_watching() {
   local pid=$1 caught deadline=$((SECONDS + 30))
   while ((SECONDS < deadline)); do
     kill -0 "$pid" 2>/dev/null || fail "efir ended while starting"
+    # Until the exec, the child is the shell, with the shell's signal handlers.
+    [[ $(readlink "/proc/$pid/exe") == */efir ]] || { sleep 0.05; continue; }
     caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status")
     (((16#$caught & (1 << 14)) != 0)) && return 0
     sleep 0.05
