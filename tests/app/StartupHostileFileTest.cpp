@@ -232,4 +232,38 @@ INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(kUn
                            return std::string(info.param.name);
                          });
 
+// The session ends while the start-up's error box waits: the program closes as for any signal
+// and ends as soon as the box is gone, instead of showing its window and running on. The close
+// may not write the file, so it ends as a signal does after a failed save.
+class StartupUnreadableFileSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(StartupUnreadableFileSignalTest, EndsTheProgramAfterTheBox) {
+  TempFolder folder;
+  const PrivateDisplay server;
+  ASSERT_FALSE(server.Name().isEmpty()) << "no X server";
+  EfirCopy efir(folder.Path(), server.Name());
+  ASSERT_TRUE(QDir().mkdir(efir.ConfigPath()));
+  const QByteArray before = Fingerprint(efir.ConfigPath());
+  XDisplay display(server.Name());
+  ASSERT_TRUE(efir.Start());
+  ASSERT_TRUE(display.WaitForWindow(efir.ProcessId(), [](const XDisplay::Window& window) {
+    return window.dialog;
+  })) << "no error box at start-up";
+
+  efir.Signal(GetParam());
+  ASSERT_TRUE(efir.WaitForEnd()) << "the program ran on after the box";
+  EXPECT_TRUE(efir.EndedNormally());
+  const QByteArray errors = efir.ErrorOutput();
+  EXPECT_EQ(efir.ExitCode(), 1) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(("Unable to write to " + efir.ConfigPath() + ".").toUtf8()))
+      << errors.toStdString();
+  EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StartupUnreadableFileSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
 }  // namespace
