@@ -207,8 +207,7 @@ TEST_P(StartupUnreadableFileTest, SaysSoKeepsTheFileAndStillEnds) {
   ASSERT_TRUE(readBox) << "no error box at start-up";
   EXPECT_EQ(display.ShownWindowsOf(pid).size(), 1) << "the box came after the window";
   display.RequestClose(readBox->id);
-  const std::optional<XDisplay::Window> window =
-      display.WaitForWindow(pid, [](const XDisplay::Window& shown) { return !shown.dialog; });
+  const std::optional<XDisplay::Window> window = display.WaitForMainWindow(pid);
   ASSERT_TRUE(window) << "the window did not show";
 
   display.RequestClose(window->id);
