@@ -16,6 +16,7 @@
 #include "support/PrivateDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
+#include "support/UnreadableFiles.h"
 #include "support/XDisplay.h"
 
 namespace {
@@ -138,34 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
-// A config.ini that is there but cannot be read whole. The program says so at start-up in the
-// error box, shows the window with the blank list, and never writes the file: the first close
-// says it cannot, the second ends the program. Driven on an X display of the test's own as a
-// user would, by the windows' close buttons.
-struct UnreadableCase {
-  const char* name;
-  std::function<void(const QString& path)> make;
-};
-
-void PrintTo(const UnreadableCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-const UnreadableCase kUnreadableCases[] = {
-    // Opening it for reading would wait for a writer that never comes.
-    {"Fifo",
-     [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
-    // Reading it would never end.
-    {"Device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
-    // Sparse, so that it takes no room on the disk.
-    {"LargerThan256Megabytes",
-     [](const QString& path) {
-       QFile file(path);
-       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-       ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
-     }},
-    // Unreadable whoever runs the program, root included.
-    {"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
-};
-
 // What shows that nothing wrote the path: its kind, inode, size and time of change, the target
 // of a link, the bytes of a regular file.
 QByteArray Fingerprint(const QString& path) {
@@ -186,7 +159,11 @@ QByteArray Fingerprint(const QString& path) {
   return fingerprint;
 }
 
-class StartupUnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
+// A config.ini that is there but cannot be read whole. The program says so at start-up in the
+// error box, shows the window with the blank list, and never writes the file: the first close
+// says it cannot, the second ends the program. Driven on an X display of the test's own as a
+// user would, by the windows' close buttons.
+class StartupUnreadableFileTest : public testing::TestWithParam<UnreadableFile> {};
 
 TEST_P(StartupUnreadableFileTest, SaysSoKeepsTheFileAndStillEnds) {
   TempFolder folder;
@@ -226,8 +203,8 @@ TEST_P(StartupUnreadableFileTest, SaysSoKeepsTheFileAndStillEnds) {
   EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(kUnreadableCases),
-                         [](const testing::TestParamInfo<UnreadableCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(UnreadableFiles()),
+                         [](const testing::TestParamInfo<UnreadableFile>& info) {
                            return std::string(info.param.name);
                          });
 
