@@ -11,12 +11,9 @@
 #include <optional>
 
 #include "platform/ini/IniFile.h"
-#include "support/EfirCopy.h"
 #include "support/EfirLayout.h"
-#include "support/PrivateDisplay.h"
-#include "support/TempFolder.h"
+#include "support/EfirOnDisplay.h"
 #include "support/TestFiles.h"
-#include "support/XDisplay.h"
 
 namespace {
 
@@ -51,12 +48,8 @@ struct CloseCase {
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
-class CloseDuringConnectTest : public testing::TestWithParam<CloseCase> {
+class CloseDuringConnectTest : public testing::TestWithParam<CloseCase>, protected EfirOnDisplay {
  protected:
-  PrivateDisplay server_;
-  TempFolder folder_;
-  EfirCopy efir_{folder_.Path(), server_.Name()};
-  XDisplay display_{server_.Name()};
   SilentAfterHeader streamServer_;
 };
 

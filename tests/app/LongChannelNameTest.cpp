@@ -8,12 +8,9 @@
 #include <optional>
 
 #include "platform/ini/IniFile.h"
-#include "support/EfirCopy.h"
 #include "support/EfirLayout.h"
-#include "support/PrivateDisplay.h"
-#include "support/TempFolder.h"
+#include "support/EfirOnDisplay.h"
 #include "support/TestFiles.h"
-#include "support/XDisplay.h"
 
 namespace {
 
@@ -24,13 +21,7 @@ const QString kThirdName = QString(9 << 20, QChar(u'Ж')) + QStringLiteral("ко
 // The window system's title is the caption cut to 4,096 characters.
 QString TitleOf(const QString& name) { return name.left(4096); }
 
-class LongChannelNameTest : public testing::Test {
- protected:
-  PrivateDisplay server_;
-  TempFolder folder_;
-  EfirCopy efir_{folder_.Path(), server_.Name()};
-  XDisplay display_{server_.Name()};
-};
+class LongChannelNameTest : public testing::Test, protected EfirOnDisplay {};
 
 TEST_F(LongChannelNameTest, WindowShowsItsStartAndFileKeepsItWhole) {
   ASSERT_FALSE(server_.Name().isEmpty());
