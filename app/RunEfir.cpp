@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <clocale>
 #include <memory>
+#include <optional>
 
 #include "app/TForm1.h"
 #include "platform/forms/SessionEnd.h"
@@ -24,14 +25,21 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// Shows the window and runs the message loop, unless the session ended while a box of the
+// start-up was waiting for the user.
+int ShowAndRun(TForm1& window, SessionEnd& sessionEnd) {
+  if (const std::optional<int> code = sessionEnd.EndBeforeLoop()) return *code;
+  window.show();
+  const EngineLibraryPreload preload(&window);
+  return sessionEnd.Exec();
+}
+
 int RunWindow() {
   auto window = std::make_unique<TForm1>();
   Form1 = window.get();
-  const SessionEnd sessionEnd(window.get());
+  SessionEnd sessionEnd(window.get());
   window->DoCreate();
-  window->show();
-  const EngineLibraryPreload preload(window.get());
-  const int result = QApplication::exec();
+  const int result = ShowAndRun(*window, sessionEnd);
   // The window and its controls go first; the playback graph outlives them.
   window.reset();
   Form1 = nullptr;

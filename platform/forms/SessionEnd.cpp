@@ -93,11 +93,18 @@ void SessionEnd::OnSignal() {
 
 void SessionEnd::OnCommitData(QSessionManager& /*manager*/) {
   // The session manager ends the program afterwards, or lets it run when the logout is cancelled.
-  OutsideWait(&SessionEnd::CloseVisibleWindow);
+  OutsideWait(&SessionEnd::CloseOpenWindow);
 }
 
 void SessionEnd::OnAboutToQuit() {
-  if (!terminating_) CloseVisibleWindow();
+  if (!terminating_) CloseOpenWindow();
+}
+
+int SessionEnd::Exec() {
+  // QCoreApplication::exit only ends the loops that run: the one of a box of the start-up.
+  if (endBeforeLoop_) return *endBeforeLoop_;
+  looping_ = true;
+  return QCoreApplication::exec();
 }
 
 void SessionEnd::OutsideWait(void (SessionEnd::*step)()) {
@@ -113,13 +120,17 @@ void SessionEnd::OutsideWait(void (SessionEnd::*step)()) {
 
 void SessionEnd::Terminate() {
   ending = true;
-  const bool closed = CloseWindow();
   // The user's close would have ended the message loop; a failed one must not keep the program.
-  QCoreApplication::exit(closed ? 0 : 1);
+  const int code = CloseWindow() ? 0 : 1;
+  if (!looping_) endBeforeLoop_ = code;
+  QCoreApplication::exit(code);
 }
 
-void SessionEnd::CloseVisibleWindow() {
-  if (window_->isVisible()) CloseWindow();
+void SessionEnd::CloseOpenWindow() {
+  // Before the loop runs the window is open, though not shown yet.
+  if (looping_ && !window_->isVisible()) return;
+  // A main window closed then ends the program as soon as the start-up is over.
+  if (CloseWindow() && !looping_) endBeforeLoop_ = 0;
 }
 
 bool SessionEnd::CloseWindow() {

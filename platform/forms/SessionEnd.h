@@ -4,10 +4,13 @@
 // and the session manager's request to save. Each closes the main window the way the user's close
 // does, so its close handler saves the user's work. A signal then ends the program even when the
 // close failed; while the session ends no modal box waits for an answer. One that arrives while
-// the program waits inside a platform call is carried out as soon as the wait is over.
+// the program waits inside a platform call is carried out as soon as the wait is over. One that
+// arrives while a box of the start-up waits ends the program as soon as the box is gone, before
+// the message loop runs.
 
 #include <QObject>
 #include <array>
+#include <optional>
 
 class QSessionManager;
 class QSocketNotifier;
@@ -26,6 +29,13 @@ class SessionEnd : public QObject {
   // Whether the session's end is under way, so that nothing may wait for the user.
   static bool Ending();
 
+  // The exit code of a session's end that came before the message loop ran, while a box of the
+  // start-up waited for the user.
+  std::optional<int> EndBeforeLoop() const { return endBeforeLoop_; }
+  // Runs the message loop and returns its exit code; returns EndBeforeLoop() instead, without
+  // running it, when there is one.
+  int Exec();
+
  private:
   void OnSignal();
   void OnCommitData(QSessionManager& manager);
@@ -34,7 +44,8 @@ class SessionEnd : public QObject {
   void OutsideWait(void (SessionEnd::*step)());
   // Closes the window and ends the message loop, successful or not.
   void Terminate();
-  void CloseVisibleWindow();
+  // Closes the main window unless it has been closed already.
+  void CloseOpenWindow();
   // Closes the window with no box allowed to wait; returns whether it closed.
   bool CloseWindow();
 
@@ -42,4 +53,7 @@ class SessionEnd : public QObject {
   std::array<int, 2> pipe_{-1, -1};
   QSocketNotifier* notifier_ = nullptr;
   bool terminating_ = false;
+  bool looping_ = false;
+  // The exit code of a session's end that came before the message loop ran.
+  std::optional<int> endBeforeLoop_;
 };

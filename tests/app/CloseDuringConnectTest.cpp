@@ -8,12 +8,11 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ini/IniFile.h"
-#include "support/EfirCopy.h"
-#include "support/EfirWindow.h"
-#include "support/PrivateDisplay.h"
-#include "support/TempFolder.h"
+#include "support/EfirLayout.h"
+#include "support/EfirOnDisplay.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -44,34 +43,32 @@ class SilentAfterHeader {
 
 struct CloseCase {
   const char* name;
-  std::function<void(EfirCopy& efir, const EfirWindow& window)> request;
+  std::function<void(EfirCopy& efir, const XDisplay& display, std::uint32_t window)> request;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
-class CloseDuringConnectTest : public testing::TestWithParam<CloseCase> {
+class CloseDuringConnectTest : public testing::TestWithParam<CloseCase>, protected EfirOnDisplay {
  protected:
-  PrivateDisplay display_;
-  TempFolder folder_;
-  EfirCopy efir_{folder_.Path(), display_.Name()};
-  EfirWindow window_{display_.Name()};
-  SilentAfterHeader server_;
+  SilentAfterHeader streamServer_;
 };
 
 TEST_P(CloseDuringConnectTest, ClosesWithItsSaveOnceTheWaitIsOver) {
-  ASSERT_FALSE(display_.Name().isEmpty());
+  ASSERT_FALSE(server_.Name().isEmpty());
   WriteWholeFile(efir_.ConfigPath(), "[RowCount]\nCount=4\n[Channel]\nName1=Молчащий канал\nUrl1=" +
-                                         server_.Url() + "\nName2=B\nUrl2=u2\nName3=C\nUrl3=u3\n");
+                                         streamServer_.Url() +
+                                         "\nName2=B\nUrl2=u2\nName3=C\nUrl3=u3\n");
   ASSERT_TRUE(efir_.Start());
-  ASSERT_TRUE(window_.Find(efir_.ProcessId()));
+  const std::optional<XDisplay::Window> window = display_.WaitForMainWindow(efir_.ProcessId());
+  ASSERT_TRUE(window);
   ASSERT_TRUE(efir_.WaitUntilIdle());
 
   // An edit that only the save at close can keep: the third row goes.
-  window_.Click(EfirWindow::ListRow(3));
-  window_.Click(EfirWindow::DeleteButton());
-  window_.DoubleClick(EfirWindow::ListRow(1));
-  ASSERT_TRUE(server_.AnswerHeaderOnly());
-  GetParam().request(efir_, window_);
+  display_.Click(window->id, EfirLayout::ListRow(3));
+  display_.Click(window->id, EfirLayout::DeleteButton());
+  display_.DoubleClick(window->id, EfirLayout::ListRow(1));
+  ASSERT_TRUE(streamServer_.AnswerHeaderOnly());
+  GetParam().request(efir_, display_, window->id);
 
   ASSERT_TRUE(efir_.WaitForEnd());
   EXPECT_TRUE(efir_.EndedNormally());
@@ -83,21 +80,20 @@ TEST_P(CloseDuringConnectTest, ClosesWithItsSaveOnceTheWaitIsOver) {
   EXPECT_EQ(file.ReadString("Channel", "Name3", "gone"), "gone");
 }
 
-void Signal(int signal, EfirCopy& efir) { efir.Signal(signal); }
-
 INSTANTIATE_TEST_SUITE_P(
     Requests, CloseDuringConnectTest,
-    testing::Values(
-        CloseCase{"SIGTERM", [](EfirCopy& efir, const EfirWindow&) { Signal(SIGTERM, efir); }},
-        CloseCase{"SIGHUP", [](EfirCopy& efir, const EfirWindow&) { Signal(SIGHUP, efir); }},
-        CloseCase{"SIGINT", [](EfirCopy& efir, const EfirWindow&) { Signal(SIGINT, efir); }},
-        CloseCase{"WindowManagerClose",
-                  [](EfirCopy&, const EfirWindow& window) { window.RequestClose(); }},
-        CloseCase{"CloseThenSignal",
-                  [](EfirCopy& efir, const EfirWindow& window) {
-                    window.RequestClose();
-                    Signal(SIGTERM, efir);
-                  }}),
+    testing::Values(CloseCase{"SIGTERM", [](EfirCopy& efir, auto&&...) { efir.Signal(SIGTERM); }},
+                    CloseCase{"SIGHUP", [](EfirCopy& efir, auto&&...) { efir.Signal(SIGHUP); }},
+                    CloseCase{"SIGINT", [](EfirCopy& efir, auto&&...) { efir.Signal(SIGINT); }},
+                    CloseCase{"WindowManagerClose",
+                              [](EfirCopy&, const XDisplay& display, std::uint32_t window) {
+                                display.RequestClose(window);
+                              }},
+                    CloseCase{"CloseThenSignal",
+                              [](EfirCopy& efir, const XDisplay& display, std::uint32_t window) {
+                                display.RequestClose(window);
+                                efir.Signal(SIGTERM);
+                              }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

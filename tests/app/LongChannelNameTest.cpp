@@ -5,12 +5,11 @@
 
 #include <QTest>
 #include <csignal>
+#include <optional>
 
 #include "platform/ini/IniFile.h"
-#include "support/EfirCopy.h"
-#include "support/EfirWindow.h"
-#include "support/PrivateDisplay.h"
-#include "support/TempFolder.h"
+#include "support/EfirLayout.h"
+#include "support/EfirOnDisplay.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -22,29 +21,25 @@ const QString kThirdName = QString(9 << 20, QChar(u'Ж')) + QStringLiteral("ко
 // The window system's title is the caption cut to 4,096 characters.
 QString TitleOf(const QString& name) { return name.left(4096); }
 
-class LongChannelNameTest : public testing::Test {
- protected:
-  PrivateDisplay display_;
-  TempFolder folder_;
-  EfirCopy efir_{folder_.Path(), display_.Name()};
-  EfirWindow window_{display_.Name()};
-};
+class LongChannelNameTest : public testing::Test, protected EfirOnDisplay {};
 
 TEST_F(LongChannelNameTest, WindowShowsItsStartAndFileKeepsItWhole) {
-  ASSERT_FALSE(display_.Name().isEmpty());
+  ASSERT_FALSE(server_.Name().isEmpty());
   WriteWholeFile(efir_.ConfigPath(),
                  "[RowCount]\nCount=4\n[Channel]\nName1=" + kFirstName.toUtf8() +
                      "\nUrl1=mms://a/tv\nName2=B\nUrl2=u\n" + "Name3=" + kThirdName.toUtf8() +
                      "\nUrl3=\n");
   ASSERT_TRUE(efir_.Start());
-  ASSERT_TRUE(window_.Find(efir_.ProcessId()));
-  EXPECT_EQ(window_.Title(), TitleOf(kFirstName));
+  const std::optional<XDisplay::Window> window = display_.WaitForMainWindow(efir_.ProcessId());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->title, TitleOf(kFirstName));
 
   // A double click on a row without an address sets the caption and plays nothing.
   ASSERT_TRUE(efir_.WaitUntilIdle());
-  window_.DoubleClick(EfirWindow::ListRow(3));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window_.Title() == TitleOf(kThirdName); }, 20'000))
-      << window_.Title().left(20).toStdString();
+  display_.DoubleClick(window->id, EfirLayout::ListRow(3));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return display_.Title(window->id) == TitleOf(kThirdName); }, 20'000))
+      << display_.Title(window->id).left(20).toStdString();
 
   efir_.Signal(SIGTERM);
   ASSERT_TRUE(efir_.WaitForEnd());

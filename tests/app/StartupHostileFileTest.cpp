@@ -13,10 +13,10 @@
 #include "platform/ini/IniFile.h"
 #include "support/ChannelFileText.h"
 #include "support/EfirCopy.h"
-#include "support/PrivateDisplay.h"
+#include "support/EfirOnDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
-#include "support/XDisplay.h"
+#include "support/UnreadableFiles.h"
 
 namespace {
 
@@ -138,34 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
-// A config.ini that is there but cannot be read whole. The program says so at start-up in the
-// error box, shows the window with the blank list, and never writes the file: the first close
-// says it cannot, the second ends the program. Driven on an X display of the test's own as a
-// user would, by the windows' close buttons.
-struct UnreadableCase {
-  const char* name;
-  std::function<void(const QString& path)> make;
-};
-
-void PrintTo(const UnreadableCase& testCase, std::ostream* out) { *out << testCase.name; }
-
-const UnreadableCase kUnreadableCases[] = {
-    // Opening it for reading would wait for a writer that never comes.
-    {"Fifo",
-     [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
-    // Reading it would never end.
-    {"Device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
-    // Sparse, so that it takes no room on the disk.
-    {"LargerThan256Megabytes",
-     [](const QString& path) {
-       QFile file(path);
-       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-       ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
-     }},
-    // Unreadable whoever runs the program, root included.
-    {"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
-};
-
 // What shows that nothing wrote the path: its kind, inode, size and time of change, the target
 // of a link, the bytes of a regular file.
 QByteArray Fingerprint(const QString& path) {
@@ -186,50 +158,81 @@ QByteArray Fingerprint(const QString& path) {
   return fingerprint;
 }
 
-class StartupUnreadableFileTest : public testing::TestWithParam<UnreadableCase> {};
+// A config.ini that is there but cannot be read whole. The program says so at start-up in the
+// error box, shows the window with the blank list, and never writes the file: the first close
+// says it cannot, the second ends the program. Driven on an X display of the test's own as a
+// user would, by the windows' close buttons.
+class StartupUnreadableFileTest : public testing::TestWithParam<UnreadableFile>,
+                                  protected EfirOnDisplay {};
 
 TEST_P(StartupUnreadableFileTest, SaysSoKeepsTheFileAndStillEnds) {
-  TempFolder folder;
-  const PrivateDisplay server;
-  ASSERT_FALSE(server.Name().isEmpty()) << "no X server";
-  EfirCopy efir(folder.Path(), server.Name());
-  GetParam().make(efir.ConfigPath());
-  const QByteArray before = Fingerprint(efir.ConfigPath());
-  XDisplay display(server.Name());
+  ASSERT_FALSE(server_.Name().isEmpty()) << "no X server";
+  GetParam().make(efir_.ConfigPath());
+  const QByteArray before = Fingerprint(efir_.ConfigPath());
   // Titled with the application's title, as every error box is.
   const auto isErrorBox = [](const XDisplay::Window& window) {
     return window.dialog && window.title == "efir";
   };
-  ASSERT_TRUE(efir.Start());
-  const long long pid = efir.ProcessId();
+  ASSERT_TRUE(efir_.Start());
+  const long long pid = efir_.ProcessId();
 
-  const std::optional<XDisplay::Window> readBox = display.WaitForWindow(pid, isErrorBox);
+  const std::optional<XDisplay::Window> readBox = display_.WaitForWindow(pid, isErrorBox);
   ASSERT_TRUE(readBox) << "no error box at start-up";
-  EXPECT_EQ(display.ShownWindowsOf(pid).size(), 1) << "the box came after the window";
-  display.RequestClose(readBox->id);
-  const std::optional<XDisplay::Window> window =
-      display.WaitForWindow(pid, [](const XDisplay::Window& shown) { return !shown.dialog; });
+  EXPECT_EQ(display_.ShownWindowsOf(pid).size(), 1) << "the box came after the window";
+  display_.RequestClose(readBox->id);
+  const std::optional<XDisplay::Window> window = display_.WaitForMainWindow(pid);
   ASSERT_TRUE(window) << "the window did not show";
 
-  display.RequestClose(window->id);
-  const std::optional<XDisplay::Window> writeBox = display.WaitForWindow(pid, isErrorBox);
+  display_.RequestClose(window->id);
+  const std::optional<XDisplay::Window> writeBox = display_.WaitForWindow(pid, isErrorBox);
   ASSERT_TRUE(writeBox) << "the first close did not say that the file cannot be written";
-  display.RequestClose(writeBox->id);
-  ASSERT_TRUE(display.WaitUntilGone(pid, writeBox->id));
-  EXPECT_EQ(display.ShownWindowsOf(pid).size(), 1)
+  display_.RequestClose(writeBox->id);
+  ASSERT_TRUE(display_.WaitUntilGone(pid, writeBox->id));
+  EXPECT_EQ(display_.ShownWindowsOf(pid).size(), 1)
       << "the window did not stay after the first close";
-  EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
+  EXPECT_EQ(Fingerprint(efir_.ConfigPath()), before);
 
-  display.RequestClose(window->id);
-  ASSERT_TRUE(efir.WaitForEnd()) << "the second close did not end the program";
-  EXPECT_TRUE(efir.EndedNormally());
-  EXPECT_EQ(efir.ExitCode(), 0) << efir.ErrorOutput().toStdString();
-  EXPECT_EQ(Fingerprint(efir.ConfigPath()), before);
+  display_.RequestClose(window->id);
+  ASSERT_TRUE(efir_.WaitForEnd()) << "the second close did not end the program";
+  EXPECT_TRUE(efir_.EndedNormally());
+  EXPECT_EQ(efir_.ExitCode(), 0) << efir_.ErrorOutput().toStdString();
+  EXPECT_EQ(Fingerprint(efir_.ConfigPath()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(kUnreadableCases),
-                         [](const testing::TestParamInfo<UnreadableCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Files, StartupUnreadableFileTest, testing::ValuesIn(UnreadableFiles()),
+                         [](const testing::TestParamInfo<UnreadableFile>& info) {
                            return std::string(info.param.name);
+                         });
+
+// The session ends while the start-up's error box waits: the program closes as for any signal
+// and ends as soon as the box is gone, instead of showing its window and running on. The close
+// may not write the file, so it ends as a signal does after a failed save.
+class StartupUnreadableFileSignalTest : public testing::TestWithParam<int>,
+                                        protected EfirOnDisplay {};
+
+TEST_P(StartupUnreadableFileSignalTest, EndsTheProgramAfterTheBox) {
+  ASSERT_FALSE(server_.Name().isEmpty()) << "no X server";
+  ASSERT_TRUE(QDir().mkdir(efir_.ConfigPath()));
+  const QByteArray before = Fingerprint(efir_.ConfigPath());
+  ASSERT_TRUE(efir_.Start());
+  ASSERT_TRUE(display_.WaitForWindow(efir_.ProcessId(), [](const XDisplay::Window& window) {
+    return window.dialog;
+  })) << "no error box at start-up";
+
+  efir_.Signal(GetParam());
+  ASSERT_TRUE(efir_.WaitForEnd()) << "the program ran on after the box";
+  EXPECT_TRUE(efir_.EndedNormally());
+  const QByteArray errors = efir_.ErrorOutput();
+  EXPECT_EQ(efir_.ExitCode(), 1) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(("Unable to write to " + efir_.ConfigPath() + ".").toUtf8()))
+      << errors.toStdString();
+  EXPECT_EQ(Fingerprint(efir_.ConfigPath()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StartupUnreadableFileSignalTest,
+                         testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
                          });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <cstdlib>
@@ -21,10 +22,21 @@ ReplyPointer<Reply> Owned(Reply* reply) {
   return ReplyPointer<Reply>(reply, &std::free);
 }
 
+// Titles are cut for the window system, so a few screens of text are plenty to read.
+constexpr std::uint32_t kLongestTitle = 1 << 20;  // in 32-bit units
+
+// A window property that holds one 32-bit value.
+std::optional<std::uint32_t> Value32(const QByteArray& property) {
+  if (property.size() != 4) return std::nullopt;
+  std::uint32_t value = 0;
+  std::memcpy(&value, property.constData(), 4);
+  return value;
+}
+
 }  // namespace
 
 XDisplay::XDisplay(const QString& display)
-    : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
+    : display_(display), connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
   if (xcb_connection_has_error(connection_)) {
     xcb_disconnect(connection_);
     throw std::runtime_error("cannot connect to the X display " + display.toStdString());
@@ -34,17 +46,30 @@ XDisplay::XDisplay(const QString& display)
 
 XDisplay::~XDisplay() { xcb_disconnect(connection_); }
 
-std::uint32_t XDisplay::Atom(const char* name) {
+std::uint32_t XDisplay::Atom(const char* name) const {
   const auto reply = Owned(xcb_intern_atom_reply(
       connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
       nullptr));
   return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
 }
 
-QList<XDisplay::Window> XDisplay::ShownWindowsOf(long long pid) {
+QByteArray XDisplay::Property(std::uint32_t window, std::uint32_t property, std::uint32_t type,
+                              std::uint32_t longestRead) const {
+  const auto reply = Owned(xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 0, window, property, type, 0, longestRead),
+      nullptr));
+  if (!reply) return {};
+  return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                    xcb_get_property_value_length(reply.get()));
+}
+
+QString XDisplay::Title(std::uint32_t window) const {
+  return QString::fromUtf8(
+      Property(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), kLongestTitle));
+}
+
+QList<XDisplay::Window> XDisplay::ShownWindowsOf(long long pid) const {
   const std::uint32_t pidAtom = Atom("_NET_WM_PID");
-  const std::uint32_t nameAtom = Atom("_NET_WM_NAME");
-  const std::uint32_t utf8Atom = Atom("UTF8_STRING");
   const std::uint32_t typeAtom = Atom("_NET_WM_WINDOW_TYPE");
   const std::uint32_t dialogAtom = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
   QList<Window> windows;
@@ -57,32 +82,16 @@ QList<XDisplay::Window> XDisplay::ShownWindowsOf(long long pid) {
     const auto attributes = Owned(xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    const auto owner = Owned(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr));
-    if (!owner || xcb_get_property_value_length(owner.get()) != 4 ||
-        *static_cast<std::uint32_t*>(xcb_get_property_value(owner.get())) != pid)
-      continue;
-    const auto name = Owned(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, nameAtom, utf8Atom, 0, 1024),
-        nullptr));
-    const QString title =
-        name ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                 xcb_get_property_value_length(name.get()))
-             : QString();
-    const auto type = Owned(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, typeAtom, XCB_ATOM_ATOM, 0, 1),
-        nullptr));
-    const bool dialog =
-        type && xcb_get_property_value_length(type.get()) == 4 &&
-        *static_cast<std::uint32_t*>(xcb_get_property_value(type.get())) == dialogAtom;
-    windows.append({window, title, dialog});
+    if (Value32(Property(window, pidAtom, XCB_ATOM_CARDINAL, 1)) != pid) continue;
+    const bool dialog = Value32(Property(window, typeAtom, XCB_ATOM_ATOM, 1)) == dialogAtom;
+    windows.append({window, Title(window), dialog});
   }
   return windows;
 }
 
 std::optional<XDisplay::Window> XDisplay::WaitForWindow(
-    long long pid, const std::function<bool(const Window&)>& wanted, int timeoutMilliseconds) {
+    long long pid, const std::function<bool(const Window&)>& wanted,
+    int timeoutMilliseconds) const {
   const QDeadlineTimer deadline(timeoutMilliseconds);
   do {
     for (const Window& window : ShownWindowsOf(pid))
@@ -92,7 +101,13 @@ std::optional<XDisplay::Window> XDisplay::WaitForWindow(
   return std::nullopt;
 }
 
-bool XDisplay::WaitUntilGone(long long pid, std::uint32_t window, int timeoutMilliseconds) {
+std::optional<XDisplay::Window> XDisplay::WaitForMainWindow(long long pid,
+                                                            int timeoutMilliseconds) const {
+  return WaitForWindow(
+      pid, [](const Window& window) { return !window.dialog; }, timeoutMilliseconds);
+}
+
+bool XDisplay::WaitUntilGone(long long pid, std::uint32_t window, int timeoutMilliseconds) const {
   const QDeadlineTimer deadline(timeoutMilliseconds);
   do {
     const QList<Window> shown = ShownWindowsOf(pid);
@@ -103,7 +118,7 @@ bool XDisplay::WaitUntilGone(long long pid, std::uint32_t window, int timeoutMil
   return false;
 }
 
-void XDisplay::RequestClose(std::uint32_t window) {
+void XDisplay::RequestClose(std::uint32_t window) const {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
@@ -111,7 +126,30 @@ void XDisplay::RequestClose(std::uint32_t window) {
   event.type = Atom("WM_PROTOCOLS");
   event.data.data32[0] = Atom("WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
+  // As the window manager does: to the client that made the window, whatever it listens for.
   xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
   xcb_flush(connection_);
 }
+
+void XDisplay::Xdotool(const QStringList& arguments, int timeoutMilliseconds) const {
+  QProcess xdotool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display_);
+  xdotool.setProcessEnvironment(environment);
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  if (xdotool.waitForFinished(timeoutMilliseconds)) return;
+  xdotool.kill();
+  xdotool.waitForFinished();
+}
+
+void XDisplay::Pointer(std::uint32_t window, QPoint point, int clicks) const {
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+           QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
+           QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+           QStringLiteral("60"), QStringLiteral("1")});
+}
+
+void XDisplay::Click(std::uint32_t window, QPoint point) const { Pointer(window, point, 1); }
+
+void XDisplay::DoubleClick(std::uint32_t window, QPoint point) const { Pointer(window, point, 2); }

@@ -34,29 +34,41 @@ TEST(ChannelListTest, FirstInsertFillsTheBlankRowLaterOnesAppend) {
   EXPECT_EQ(list.Row(), 1);
 }
 
-TEST(ChannelListTest, InsertBeforeTheCurrentRowKeepsTheCursorsRowNumber) {
-  ChannelList list;
-  FillList(list, "nnnnn", 3);
-  EXPECT_EQ(list.InsertRow("X", "x", false), 3);
-  EXPECT_EQ(list.Count(), 6);
-  EXPECT_EQ(list.Row(), 3);
-  EXPECT_EQ(NameAt(list, 3), "X");
-  EXPECT_EQ(NameAt(list, 4), "c2");
-}
-
-// Whichever way a channel enters the list, its name and address come back as given,
-// "=" or not.
+// The ways a channel enters the list: filling a blank, appending, inserting before the cursor.
 struct InsertPath {
   const char* label;
   const char* pattern;
   int row;
   bool append;
+  // The name LandsWhereAimed inserts; a blank entry lands as a named one does.
+  const char* name;
   int expectedRow;
+  // The cursor keeps its row number: the entry it was on may have moved down.
+  int expectedCursor;
+  int expectedCount;
+  // The entry below the new one afterwards; empty when there is none.
+  const char* nameBelow;
 };
 
-class ChannelListKeepsTextWholeTest : public testing::TestWithParam<InsertPath> {};
+void PrintTo(const InsertPath& path, std::ostream* out) { *out << path.label; }
 
-TEST_P(ChannelListKeepsTextWholeTest, NameAndAddressComeBackUnchanged) {
+class ChannelListInsertTest : public testing::TestWithParam<InsertPath> {};
+
+TEST_P(ChannelListInsertTest, LandsWhereAimedAndKeepsTheCursorsRowNumber) {
+  const InsertPath& path = GetParam();
+  ChannelList list;
+  FillList(list, path.pattern, path.row);
+  const QString name = QString::fromUtf8(path.name);
+  EXPECT_EQ(list.InsertRow(name, name, path.append), path.expectedRow);
+  EXPECT_EQ(list.Row(), path.expectedCursor);
+  EXPECT_EQ(list.Count(), path.expectedCount);
+  EXPECT_EQ(NameAt(list, path.expectedRow), name);
+  EXPECT_EQ(NameAt(list, path.expectedRow + 1), path.nameBelow);
+}
+
+// Whichever way a channel enters the list, its name and address come back as given,
+// "=" or not.
+TEST_P(ChannelListInsertTest, NameAndAddressComeBackUnchanged) {
   const InsertPath& path = GetParam();
   const std::pair<QString, QString> channels[] = {
       {"a=b", "u"},
@@ -72,12 +84,17 @@ TEST_P(ChannelListKeepsTextWholeTest, NameAndAddressComeBackUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ChannelListKeepsTextWholeTest,
-                         testing::Values(InsertPath{"fill fresh list", "b", 1, true, 1},
-                                         InsertPath{"fill blank mid-list", "nbn", 2, true, 2},
-                                         InsertPath{"append", "nn", 1, true, 3},
-                                         InsertPath{"insert before", "nn", 2, false, 2},
-                                         InsertPath{"into empty list", "", 1, false, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ChannelListInsertTest,
+    testing::Values(InsertPath{"FillFreshList", "b", 1, true, "X", 1, 1, 1, ""},
+                    InsertPath{"FillBlankMidList", "nbn", 2, true, "X", 2, 2, 3, "c2"},
+                    InsertPath{"Append", "nn", 1, true, "X", 3, 1, 3, ""},
+                    // A named current row is neither filled nor left.
+                    InsertPath{"AppendFromLastRow", "nn", 2, true, "", 3, 2, 3, ""},
+                    InsertPath{"InsertBefore", "nn", 2, false, "X", 2, 2, 3, "c1"},
+                    InsertPath{"InsertBeforeMidList", "nnnnn", 3, false, "X", 3, 3, 6, "c2"},
+                    InsertPath{"IntoEmptyList", "", 1, false, "X", 1, 1, 1, ""}),
+    [](const testing::TestParamInfo<InsertPath>& info) { return std::string(info.param.label); });
 
 TEST(ChannelListTest, SettingACellChangesOnlyThatColumn) {
   ChannelList list;
@@ -200,14 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"nnbnn", 2, 4, 4, "c3", 5},  // from a named row: nothing goes
                     LeaveCase{"bn", 1, 1, 1, "", 2},       // staying put keeps the blank
                     LeaveCase{"b", 1, 9, 1, "", 1}));      // no other row to go to
-
-TEST(ChannelListTest, InsertRowNeitherMovesTheCursorNorFillsANamedRow) {
-  ChannelList list;
-  FillList(list, "nn", 2);
-  EXPECT_EQ(list.InsertRow("", "", true), 3);
-  EXPECT_EQ(list.Row(), 2);
-  EXPECT_EQ(list.Count(), 3);
-}
 
 TEST(ChannelListTest, EveryChangeIsReported) {
   ChannelList list;

@@ -132,35 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 1}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-TEST(FormCloseTest, CloseDuringBusyWaitIsDeferredToItsEnd) {
+// However many close requests come while the program waits, the window closes once, when the
+// wait is over.
+class FormCloseDuringWaitTest : public testing::TestWithParam<int> {};
+
+TEST_P(FormCloseDuringWaitTest, IsDeferredToItsEndAndClosesOnce) {
   TForm form;
   int closes = 0;
   form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
   form.show();
   {
     const BusyScope busy;
-    EXPECT_FALSE(form.close());
+    for (int request = 0; request < GetParam(); ++request) EXPECT_FALSE(form.close());
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(form.isVisible());
-  }
-  QTRY_COMPARE(closes, 1);
-  EXPECT_FALSE(form.isVisible());
-}
-
-TEST(FormCloseTest, ManyClosesDuringBusyWaitCloseOnce) {
-  TForm form;
-  int closes = 0;
-  form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
-  form.show();
-  {
-    const BusyScope busy;
-    form.close();
-    form.close();
   }
   QTRY_VERIFY(!form.isVisible());
   QCoreApplication::processEvents();
   EXPECT_EQ(closes, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, FormCloseDuringWaitTest, testing::Values(1, 2));
 
 // The window takes no input while the program waits; a click then does nothing, later or now.
 TEST(BusyScopeTest, UserInputDuringWaitIsDropped) {

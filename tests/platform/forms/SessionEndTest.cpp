@@ -12,28 +12,27 @@
 
 namespace {
 
-// A shown window whose close handler counts its runs and can be made to fail, watched for the
+// A window whose close handler counts its runs and can be made to fail, watched for the
 // session's end.
-class SessionEndTest : public testing::TestWithParam<int> {
+class WatchedWindow {
  protected:
-  SessionEndTest() {
+  WatchedWindow() {
     form_.OnClose = [this](TObject*, TCloseAction&) {
       ++closeRuns_;
       sawEnding_ = SessionEnd::Ending();
       if (failClose_) throw EIniFileException(QStringLiteral("Unable to write to /x/config.ini"));
     };
-    form_.show();
   }
 
   // Runs the program's message loop until it ends, at most 10 s; returns its exit code.
-  static int RunMessageLoop() {
+  int RunMessageLoop() {
     QTimer guard;
     guard.callOnTimeout([] { QCoreApplication::exit(-1); });
     guard.start(10'000);
-    return QCoreApplication::exec();
+    return sessionEnd_.Exec();
   }
 
-  static int RaiseInMessageLoop(int signal) {
+  int RaiseInMessageLoop(int signal) {
     QTimer::singleShot(0, [signal] { std::raise(signal); });
     return RunMessageLoop();
   }
@@ -43,6 +42,12 @@ class SessionEndTest : public testing::TestWithParam<int> {
   int closeRuns_ = 0;
   bool sawEnding_ = false;
   bool failClose_ = false;
+};
+
+// The window is shown: the program runs.
+class SessionEndTest : public testing::TestWithParam<int>, protected WatchedWindow {
+ protected:
+  SessionEndTest() { form_.show(); }
 };
 
 TEST_P(SessionEndTest, SignalClosesWindowAsUserDoesAndEndsLoop) {
@@ -110,6 +115,58 @@ TEST_F(SessionEndTest, QuitFromElsewhereStillClosesWindow) {
   EXPECT_EQ(RunMessageLoop(), 0);
   EXPECT_EQ(closeRuns_, 1);
   EXPECT_FALSE(SessionEnd::Ending());
+}
+
+struct StartupEndCase {
+  const char* name;
+  int signal;
+  bool failClose;
+  int exitCode;
+};
+
+void PrintTo(const StartupEndCase& c, std::ostream* out) { *out << c.name; }
+
+// The window is not shown yet and no message loop runs: the error box of a failed start-up is
+// the only loop.
+class StartupEndTest : public testing::TestWithParam<StartupEndCase>, protected WatchedWindow {
+ protected:
+  // The box, during which `signal` comes unless it is 0.
+  static void ShowStartupBox(int signal) {
+    DialogWatcher watcher;
+    watcher.AnswerWith([signal](QWidget*) {  // the box stays up
+      if (signal != 0) std::raise(signal);
+    });
+    ShowException(QStringLiteral("Unable to read /x/config.ini"));
+  }
+};
+
+// The end closes the window with its save, as any signal does, and the program ends as soon as
+// the box is gone: the message loop never runs (the guard's -1 would show it did).
+TEST_P(StartupEndTest, EndsTheProgramAfterTheBox) {
+  failClose_ = GetParam().failClose;
+  ShowStartupBox(GetParam().signal);
+  EXPECT_EQ(closeRuns_, 1);
+  EXPECT_EQ(sessionEnd_.EndBeforeLoop(), GetParam().exitCode);
+  EXPECT_EQ(RunMessageLoop(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, StartupEndTest,
+    testing::Values(StartupEndCase{"SIGTERM", SIGTERM, false, 0},
+                    StartupEndCase{"SIGHUP", SIGHUP, false, 0},
+                    StartupEndCase{"SIGINT", SIGINT, false, 0},
+                    // As under a running loop, a failed save does not keep the program.
+                    StartupEndCase{"FailedSave", SIGTERM, true, 1}),
+    [](const testing::TestParamInfo<StartupEndCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(StartupEndTest, WithoutAnEndTheLoopRuns) {
+  ShowStartupBox(0);
+  EXPECT_EQ(closeRuns_, 0);
+  EXPECT_FALSE(sessionEnd_.EndBeforeLoop());
+  QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(RunMessageLoop(), 7);
 }
 
 TEST_F(SessionEndTest, BoxesShowAgainOutsideSessionEnd) {

@@ -17,6 +17,7 @@
 
 #include "IniTestFile.h"
 #include "platform/ini/IniFile.h"
+#include "support/UnreadableFiles.h"
 
 namespace {
 
@@ -100,29 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Table, IniFileTrapTest, testing::ValuesIn(kTraps),
 
 // A file that is there but that the store does not read whole: it is refused at once, without
 // blocking, and never replaced, even once something readable has taken its place.
-struct UnreadableCase {
-  const char* name;
-  std::function<void(const QString& path)> make;
-};
-
-void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
-
-const UnreadableCase kUnreadableCases[] = {
-    {"Folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }},
-    // No writer ever opens it: a read that waited for one would never return.
-    {"Fifo",
-     [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0); }},
-    {"Device", [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); }},
-    // Sparse: it takes no room on the disk.
-    {"LargerThanTheLimit",
-     [](const QString& path) {
-       QFile file(path);
-       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-       ASSERT_TRUE(file.resize((qint64{256} << 20) + 1));
-     }},
-};
-
-class IniFileUnreadableTest : public testing::TestWithParam<UnreadableCase> {};
+class IniFileUnreadableTest : public testing::TestWithParam<UnreadableFile> {};
 
 TEST_P(IniFileUnreadableTest, IsRefusedAndNeverReplaced) {
   IniTestFile file;
@@ -147,7 +126,7 @@ TEST_P(IniFileUnreadableTest, IsRefusedAndNeverReplaced) {
   EXPECT_EQ(file.Bytes(), kStored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IniFileUnreadableTest, testing::ValuesIn(kUnreadableCases),
+INSTANTIATE_TEST_SUITE_P(Table, IniFileUnreadableTest, testing::ValuesIn(UnreadableFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 long long VirtualMemoryBytes() {
