@@ -6,9 +6,9 @@
 #include <QUrl>
 
 #include "channels/list/ValueListEditor.h"
-#include "channels/playlist/AddressParts.h"
 #include "channels/playlist/PlaylistImport.h"
 #include "platform/forms/BusyScope.h"
+#include "platform/playlist/AddressParts.h"
 
 namespace {
 

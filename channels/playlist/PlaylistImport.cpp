@@ -1,12 +1,15 @@
 #include "channels/playlist/PlaylistImport.h"
 
 #include "channels/list/ValueListEditor.h"
-#include "channels/playlist/AddressParts.h"
-#include "channels/playlist/DroppedSource.h"
-#include "channels/playlist/M3uPlaylist.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/media/PlaylistSource.h"
+#include "platform/playlist/AddressParts.h"
+#include "platform/playlist/M3uPlaylist.h"
 
 namespace {
+
+// However the server behaves, a dropped URL is given up on after this time.
+constexpr int kFetchMilliseconds = 10'000;
 
 void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
   list.ReserveRows(static_cast<int>(entries.size()));
@@ -14,16 +17,16 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
 }
 
 std::vector<PlaylistEntry> ChannelsOf(const QString& address) {
-  const DroppedSource source = ReadDropped(address);
+  PlaylistSource source = ReadPlaylistSource(address, QDeadlineTimer(kFetchMilliseconds));
   switch (source.kind) {
-    case DroppedSource::Kind::Unreadable:
+    case PlaylistSource::Kind::Unreadable:
       return {};
-    case DroppedSource::Kind::Stream:
+    case PlaylistSource::Kind::Stream:
       return {{LastPathPart(address), address}};
-    case DroppedSource::Kind::Playlist:
+    case PlaylistSource::Kind::Playlist:
       break;
   }
-  M3uPlaylist playlist = ParseM3u(source.bytes, source.location);
+  M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
   if (playlist.hls) return {{LastPathPart(address), address}};
   return std::move(playlist.entries);
 }

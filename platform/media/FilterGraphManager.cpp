@@ -6,6 +6,7 @@
 #include "platform/forms/BusyScope.h"
 #include "platform/media/PlaybackProbe.h"
 #include "platform/media/PlayerPool.h"
+#include "platform/media/PlaylistResolver.h"
 
 namespace {
 
@@ -68,11 +69,16 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   if (!file) return E_POINTER;
   const QByteArray address = QString::fromUtf16(file).toUtf8();
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
-  player_->Open(address);
   BusyScope busy;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
-  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired()) {
-    busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+  PlaylistResolver addresses(address, deadline);
+  // A playlist's entries are tried in turn until one opens.
+  while (const std::optional<QByteArray> next = addresses.Next()) {
+    player_->Open(*next);
+    while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired()) {
+      busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+    }
+    if (player_->State() != Player::OpenState::Failed) break;
   }
   switch (player_->State()) {
     case Player::OpenState::Open:

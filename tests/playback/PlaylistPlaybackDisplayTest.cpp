@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QUrl>
 
 #include "support/DialogWatcher.h"
@@ -15,6 +16,11 @@ namespace {
 
 using streaming::Served;
 using streaming::ServedCase;
+
+const QByteArray kAgent = "efir-test/1.0 (loopback)";
+const QByteArray kReferer = "http://portal.example/tv?a=1";
+const QString kGuardedFields =
+    "|User-Agent=efir-test%2F1.0%20(loopback)&Referer=http://portal.example/tv?a%3D1";
 
 // What a case keeps running: the playlist's server or folder and the streams it names.
 struct Playlist {
@@ -74,9 +80,6 @@ Served HlsStream(bool master) {
   return {playlist, documents.Url(master ? "/hls/master.m3u8" : "/hls/media.m3u8")};
 }
 
-const QByteArray kAgent = "efir-test/1.0 (loopback)";
-const QByteArray kReferer = "http://portal.example/tv?a=1";
-
 Served GuardedStream(const QString& fields) {
   auto server = std::make_shared<streaming::GuardedTsServer>(testmedia::TransportStreamClip(),
                                                              kAgent, kReferer);
@@ -114,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    return QStringList{DeadStream(p), LiveStream(p)};
                                  });
                                }},
+                    ServedCase{"m3u_url_whose_entries_carry_their_own_fields",
+                               [] {
+                                 return NetworkPlaylist([](Playlist& p) {
+                                   const QString guarded = Start<streaming::GuardedTsServer>(
+                                       p, testmedia::TransportStreamClip(), kAgent, kReferer);
+                                   return QStringList{guarded, guarded + kGuardedFields};
+                                 });
+                               }},
                     ServedCase{"local_m3u_naming_a_local_clip",
                                [] {
                                  return LocalPlaylist([](Playlist&) {
@@ -123,11 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ServedCase{"hls_media_playlist", [] { return HlsStream(false); }},
                     ServedCase{"hls_master_playlist", [] { return HlsStream(true); }},
                     ServedCase{"header_fields_the_server_wants",
-                               [] {
-                                 return GuardedStream(
-                                     "|User-Agent=efir-test%2F1.0%20(loopback)&Referer=http://"
-                                     "portal.example/tv?a%3D1&X-Extra=1");
-                               }}),
+                               [] { return GuardedStream(kGuardedFields + "&X-Extra=1"); }}),
     streaming::ServedCaseName);
 
 class PlaylistFailsTest : public streaming::ServedChannelTest {};
@@ -164,15 +171,74 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     streaming::ServedCaseName);
 
+// The peak of this process's resident memory so far, in bytes; the engine runs in it too.
+qint64 PeakResidentBytes() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:"))
+      return line.sliced(6).trimmed().split(' ').first().toLongLong() * 1024;
+  }
+  return -1;
+}
+
+// Room for a playlist's text and entries within the bounds; the engine reading on took
+// gigabytes. AddressSanitizer pads every block and holds freed ones back for a while.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kBoundedGrowth = qint64{512} * 1024 * 1024;
+#else
+constexpr qint64 kBoundedGrowth = qint64{128} * 1024 * 1024;
+#endif
+
+// The engine would read a playlist whole, however long: an endless one grew the process by
+// hundreds of megabytes a second, as a channel's address or as an entry of its playlist. Only
+// what lies within the playlist bounds is read, and a playlist in a playlist is passed over.
+class PlaylistBoundTest : public testing::TestWithParam<bool> {
+ protected:
+  QString Address() {
+    if (!GetParam()) return endless_.Url();
+    outer_.Put("/list.m3u", {"audio/x-mpegurl", Extended({endless_.Url(), live_.Url()})});
+    return outer_.Url("/list.m3u");
+  }
+
+  const streaming::LiveTsServer live_{testmedia::TransportStreamClip()};
+  const streaming::ClosedPort dead_;
+  const streaming::EndlessPlaylistServer endless_{
+      "#EXTM3U\n#EXTINF:-1,Канал\n" + live_.Url().toUtf8() + "\n", dead_.Url().toUtf8()};
+  streaming::DocumentServer outer_;
+};
+
+TEST_P(PlaylistBoundTest, PlaysWhatLiesWithinTheBounds) {
+  const QString address = Address();
+  DialogWatcher dialogs;
+  PlaybackWindow window;
+  // The engine, its decoders and its pictures take their memory before the peak is read.
+  window.Choose("Канал", live_.Url());
+  ASSERT_TRUE(PlaybackWindow::Advances(1.0, 8000)) << "the stream alone plays";
+  const qint64 before = PeakResidentBytes();
+  ASSERT_GT(before, 0);
+
+  window.Choose("Провайдер", address);
+
+  EXPECT_LT(PeakResidentBytes() - before, kBoundedGrowth);
+  EXPECT_TRUE(dialogs.Dialogs().isEmpty()) << MessagesSeen(dialogs).join(' ').toStdString();
+  ASSERT_TRUE(MediaControl) << "the live entry opened";
+  EXPECT_TRUE(PlaybackWindow::Advances(1.0, 8000)) << "position at " << PlaybackWindow::Position();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, PlaylistBoundTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "endless_playlist_in_a_playlist"
+                                             : "endless_playlist";
+                         });
+
 // A player kept for the next channel must not send the fields of the one before.
 TEST(HeaderFieldsTest, GoWithTheirOwnChannelOnly) {
   const streaming::GuardedTsServer server(testmedia::TransportStreamClip(), kAgent, kReferer);
   DialogWatcher dialogs;
   PlaybackWindow window;
 
-  window.Choose("С полями", server.Url() +
-                                "|User-Agent=efir-test%2F1.0%20(loopback)&Referer=http://"
-                                "portal.example/tv?a%3D1");
+  window.Choose("С полями", server.Url() + kGuardedFields);
   ASSERT_TRUE(MediaControl) << "the stream with its fields opened";
   window.Choose("Без полей", server.Url());
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "channels/list/ValueListEditor.h"
-#include "channels/playlist/M3uPlaylist.h"
 #include "platform/forms/BusyScope.h"
+#include "platform/playlist/M3uPlaylist.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
 #include "support/TempFolder.h"

@@ -41,6 +41,7 @@ DocumentServer::DocumentServer()
         std::optional<Document> document;
         {
           const std::lock_guard lock(mutex_);
+          requests_.append(request);
           const auto found = documents_.find(RequestPath(request));
           if (found != documents_.end()) document = found->second;
         }
@@ -53,6 +54,11 @@ DocumentServer::~DocumentServer() { listener_.reset(); }
 void DocumentServer::Put(const QByteArray& path, Document document) {
   const std::lock_guard lock(mutex_);
   documents_[path] = std::move(document);
+}
+
+QList<QByteArray> DocumentServer::Requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
 }
 
 QString DocumentServer::Url(const QByteArray& path) const {
@@ -79,6 +85,25 @@ GuardedTsServer::~GuardedTsServer() = default;
 
 QString GuardedTsServer::Url() const {
   return QString("http://127.0.0.1:%1/guarded.ts").arg(listener_->Port());
+}
+
+EndlessPlaylistServer::EndlessPlaylistServer(const QByteArray& head, const QByteArray& filler)
+    : listener_(std::make_unique<Listener>([head, filler](Connection& connection) {
+        if (connection.ReadRequest().isEmpty()) return;
+        if (!connection.Send("HTTP/1.0 200 OK\r\nContent-Type: audio/x-mpegurl\r\n"
+                             "Connection: close\r\n\r\n" +
+                             head))
+          return;
+        const QByteArray entry = "#EXTINF:-1,Ещё\n" + filler + "\n";
+        const QByteArray entries = entry.repeated(1000);
+        // Until the client hangs up or the server stops.
+        while (connection.Send(entries)) continue;
+      })) {}
+
+EndlessPlaylistServer::~EndlessPlaylistServer() = default;
+
+QString EndlessPlaylistServer::Url() const {
+  return QString("http://127.0.0.1:%1/endless.m3u").arg(listener_->Port());
 }
 
 }  // namespace streaming

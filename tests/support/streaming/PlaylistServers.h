@@ -4,6 +4,7 @@
 // stream servers: each starts in its constructor and stops in its destructor.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <map>
 #include <memory>
@@ -30,10 +31,13 @@ class DocumentServer {
   // Serves `document` at `path` from now on.
   void Put(const QByteArray& path, Document document);
   QString Url(const QByteArray& path) const;  // http://127.0.0.1:PORT + path
+  // The heads of the requests served so far, in order.
+  QList<QByteArray> Requests() const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<QByteArray, Document> documents_;
+  QList<QByteArray> requests_;
   std::unique_ptr<Listener> listener_;
 };
 
@@ -46,6 +50,20 @@ class GuardedTsServer {
   GuardedTsServer(const GuardedTsServer&) = delete;
   GuardedTsServer& operator=(const GuardedTsServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/guarded.ts
+
+ private:
+  std::unique_ptr<Listener> listener_;
+};
+
+// HTTP server of a playlist that never ends, at /endless.m3u: `head`, then entries named
+// `filler` over and over, for as long as the client reads.
+class EndlessPlaylistServer {
+ public:
+  EndlessPlaylistServer(const QByteArray& head, const QByteArray& filler);
+  ~EndlessPlaylistServer();
+  EndlessPlaylistServer(const EndlessPlaylistServer&) = delete;
+  EndlessPlaylistServer& operator=(const EndlessPlaylistServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/endless.m3u
 
  private:
   std::unique_ptr<Listener> listener_;

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "channels/playlist/M3uPlaylist.h"
+#include "platform/playlist/M3uPlaylist.h"
 
 namespace {
 

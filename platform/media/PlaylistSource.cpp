@@ -1,16 +1,15 @@
-#include "channels/playlist/DroppedSource.h"
+#include "platform/media/PlaylistSource.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <memory>
 
-#include "channels/playlist/AddressParts.h"
-#include "channels/playlist/M3uPlaylist.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/media/StreamAddress.h"
+#include "platform/playlist/AddressParts.h"
+#include "platform/playlist/M3uPlaylist.h"
 
 namespace {
 
@@ -35,17 +34,19 @@ bool StartsAsPlaylist(const QByteArray& bytes) {
 // Until this much has come, the first line cannot tell a playlist from a stream.
 constexpr qsizetype kHeadBytes = 10;
 
-DroppedSource Playlist(QByteArray bytes, const QUrl& location) {
+constexpr qsizetype kReadSlack = qsizetype{1024} * 1024;
+
+PlaylistSource Playlist(QByteArray bytes, const QUrl& location) {
   BoundPlaylistBytes(bytes);
-  return {DroppedSource::Kind::Playlist, std::move(bytes), location};
+  return {PlaylistSource::Kind::Playlist, std::move(bytes), location};
 }
 
-DroppedSource ReadLocal(const QString& path) {
+PlaylistSource ReadLocal(const QString& path) {
   const QUrl location = QUrl::fromLocalFile(path);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     return {
-        NamedAsPlaylist(location) ? DroppedSource::Kind::Unreadable : DroppedSource::Kind::Stream,
+        NamedAsPlaylist(location) ? PlaylistSource::Kind::Unreadable : PlaylistSource::Kind::Stream,
         {},
         location};
   }
@@ -54,24 +55,24 @@ DroppedSource ReadLocal(const QString& path) {
   return Playlist(head + file.read(kMaxPlaylistBytes + 1 - head.size()), location);
 }
 
-QNetworkRequest RequestFor(const QString& address) {
+QNetworkRequest RequestFor(const QString& address, QDeadlineTimer deadline) {
   const StreamAddress stream = SplitStreamAddress(address.toUtf8());
   QNetworkRequest request(QUrl(QString::fromUtf8(stream.location)));
-  request.setTransferTimeout(kFetchMilliseconds);
+  request.setTransferTimeout(static_cast<int>(deadline.remainingTime()));
   if (!stream.userAgent.isEmpty()) request.setRawHeader("User-Agent", stream.userAgent);
   if (!stream.referrer.isEmpty()) request.setRawHeader("Referer", stream.referrer);
   for (const HeaderField& field : stream.otherFields) request.setRawHeader(field.name, field.value);
   return request;
 }
 
-DroppedSource Fetch(const QString& address) {
+PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline) {
   QNetworkAccessManager network;
-  const QNetworkRequest request = RequestFor(address);
+  const QNetworkRequest request = RequestFor(address, deadline);
   const bool named = NamedAsPlaylist(request.url());
   std::unique_ptr<QNetworkReply> reply(network.get(request));
-  // Past the bound the reply reads no further.
-  reply->setReadBufferSize(kMaxPlaylistBytes + 1);
-  const QDeadlineTimer deadline(kFetchMilliseconds);
+  // Past the bound the reply reads no further. It stops short of its buffer's size by up to
+  // the size of what the network gave it last, so the buffer holds more than the bound.
+  reply->setReadBufferSize(kMaxPlaylistBytes + kReadSlack);
   BusyScope busy;
   while (!reply->isFinished() && !deadline.hasExpired() &&
          reply->bytesAvailable() <= kMaxPlaylistBytes) {
@@ -83,7 +84,7 @@ DroppedSource Fetch(const QString& address) {
   }
   const bool complete = reply->isFinished() || reply->bytesAvailable() > kMaxPlaylistBytes;
   if (!complete || reply->error() != QNetworkReply::NoError)
-    return {named ? DroppedSource::Kind::Unreadable : DroppedSource::Kind::Stream, {}, {}};
+    return {named ? PlaylistSource::Kind::Unreadable : PlaylistSource::Kind::Stream, {}, {}};
   QByteArray bytes = reply->readAll();
   if (!named && !TypedAsPlaylist(*reply) && !StartsAsPlaylist(bytes)) return {};
   return Playlist(std::move(bytes), reply->url());
@@ -91,10 +92,10 @@ DroppedSource Fetch(const QString& address) {
 
 }  // namespace
 
-DroppedSource ReadDropped(const QString& address) {
+PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline) {
   if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
       address.startsWith(u"https://", Qt::CaseInsensitive))
-    return Fetch(address);
+    return Fetch(address, deadline);
   if (address.startsWith(u"file:", Qt::CaseInsensitive))
     return ReadLocal(QUrl(address).toLocalFile());
   if (!HasScheme(address)) return ReadLocal(address);

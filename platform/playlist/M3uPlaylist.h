@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading an M3U or M3U8 playlist into channels: plain or extended, in UTF-8 (with or without
+// Reading an M3U or M3U8 playlist into its entries: plain or extended, in UTF-8 (with or without
 // a byte order mark) or, when it is not valid UTF-8, Windows-1251, with CRLF or LF line ends.
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ struct PlaylistEntry {
 };
 
 struct M3uPlaylist {
-  // An HLS playlist (one with #EXT-X- tags) is one stream, not a list of channels.
+  // An HLS playlist (one with #EXT-X- tags) is one stream, not a list of streams.
   bool hls = false;
   std::vector<PlaylistEntry> entries;
 };
@@ -33,4 +33,5 @@ void BoundPlaylistBytes(QByteArray& bytes);
 // its network addresses: local paths and file: URLs are skipped. An entry's name is its
 // #EXTINF title, or the last part of its address when it has none. #EXTVLCOPT user agent and
 // referrer lines before an http(s) entry are written into its address after a "|".
-M3uPlaylist ParseM3u(const QByteArray& bytes, const QUrl& location);
+// The bytes are let go of once decoded, when the caller gave them up.
+M3uPlaylist ParseM3u(QByteArray bytes, const QUrl& location);

@@ -1,4 +1,4 @@
-#include "channels/playlist/AddressParts.h"
+#include "platform/playlist/AddressParts.h"
 
 #include <QUrl>
 #include <array>

@@ -1,9 +1,9 @@
-#include "channels/playlist/M3uPlaylist.h"
+#include "platform/playlist/M3uPlaylist.h"
 
 #include <QDir>
 
-#include "channels/playlist/AddressParts.h"
 #include "platform/ini/IniText.h"
+#include "platform/playlist/AddressParts.h"
 
 namespace {
 
@@ -116,9 +116,10 @@ void BoundPlaylistBytes(QByteArray& bytes) {
   bytes.truncate(bytes.lastIndexOf('\n') + 1);
 }
 
-M3uPlaylist ParseM3u(const QByteArray& bytes, const QUrl& location) {
+M3uPlaylist ParseM3u(QByteArray bytes, const QUrl& location) {
   // Playlists come from the same Russian-language systems as channel files, in the same forms.
   const QString text = DecodeIniText(bytes);
+  bytes.clear();
   M3uReader reader(location);
   for (const QStringView line : QStringView(text).tokenize(u'\n')) {
     if (reader.Full()) break;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the playlist import needs to know of an address: whether it names a stream on the
-// network, and the name a channel gets when nothing better is known.
+// What a playlist's reader needs to know of an address: whether it names a stream on the
+// network, and the name an entry gets when nothing better is known.
 
 #include <QString>
 #include <QStringView>
