@@ -1,9 +1,9 @@
 #pragma once
 
 // What the engine is given to play for an address. The engine would read an M3U playlist whole,
-// however large it is, so every address is looked at before the engine gets it: a playlist is
-// read here, within its bounds, and the engine gets its entries one at a time instead; an HLS
-// playlist is one stream, which the engine reads itself.
+// however large it is, so an address that may be one is looked at before the engine gets it: a
+// playlist is read here, within its bounds, and the engine gets its entries one at a time instead;
+// an HLS playlist is one stream, which the engine reads itself.
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -1,6 +1,7 @@
 #include "platform/media/PlaylistSource.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,6 +18,15 @@ bool NamedAsPlaylist(const QUrl& location) {
   const QString path = location.path();
   return path.endsWith(u".m3u", Qt::CaseInsensitive) ||
          path.endsWith(u".m3u8", Qt::CaseInsensitive);
+}
+
+// A stream named by its kind of media is no playlist: looking at it would cost a connection of
+// its own before the engine's, on every switch to the channel.
+bool NamedAsMedia(const QUrl& location) {
+  static const QStringList kMediaSuffixes{"ts",  "m2ts", "mts", "mp4", "m4v",  "mkv", "webm",
+                                          "flv", "avi",  "mov", "mpg", "mpeg", "asf", "wmv",
+                                          "mp3", "aac",  "m4a", "ogg", "opus", "flac"};
+  return kMediaSuffixes.contains(QFileInfo(location.path()).suffix(), Qt::CaseInsensitive);
 }
 
 bool TypedAsPlaylist(const QNetworkReply& reply) {
@@ -94,8 +104,11 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline) {
 
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline) {
   if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
-      address.startsWith(u"https://", Qt::CaseInsensitive))
+      address.startsWith(u"https://", Qt::CaseInsensitive)) {
+    if (NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location))))
+      return {};
     return Fetch(address, deadline);
+  }
   if (address.startsWith(u"file:", Qt::CaseInsensitive))
     return ReadLocal(QUrl(address).toLocalFile());
   if (!HasScheme(address)) return ReadLocal(address);

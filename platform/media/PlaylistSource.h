@@ -17,7 +17,7 @@ struct PlaylistSource {
 };
 
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
-// fields after its "|", until `deadline`, while the windows paint and take no input; any other
-// address is a stream without a look. Only what is named as a playlist is Unreadable when it
-// cannot be had.
+// fields after its "|", until `deadline`, while the windows paint and take no input, unless its
+// path names a kind of media (.ts, .mp4, ...); any other address is a stream without a look. Only
+// what is named as a playlist is Unreadable when it cannot be had.
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline);

@@ -142,4 +142,14 @@ TEST(PlaylistFetchTest, SendsTheFieldsTypedAfterThePlaylist) {
   EXPECT_EQ(streaming::HeaderValue(requests[0], "X-Key"), "1");
 }
 
+// A stream named by its kind of media goes to the engine without a connection of efir's own.
+TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
+  Sources sources;
+  const QByteArray url = sources.Url("/live/channel.ts", "audio/x-mpegurl", "#EXTM3U\nx.ts\n");
+
+  EXPECT_EQ(Played(url + "|User-Agent=efir"),
+            QStringList{QString::fromUtf8(url) + "|User-Agent=efir"});
+  EXPECT_TRUE(sources.Server().Requests().isEmpty());
+}
+
 }  // namespace
