@@ -1,7 +1,12 @@
-// Channel switching: the time from the list's double-click handler to the first picture of
-// the new channel in the video area, over loopback live channels joined mid-stream, with
-// efir's fast-start options and with the player engine's stock options. Also the time until
-// a connection that cannot succeed is reported.
+// Channel switching against each stream's own limit. Over loopback live channels joined
+// mid-stream, each switch gets two figures: when the new channel's picture can be seen in the
+// video area (read back from the screen), counted from the list's double-click handler; and
+// the stream's limit, the time from the player's connection (for UDP, from the double click)
+// until the server had sent the whole of the first key frame the player can decode. What lies
+// between the two is ours. Measured with efir's options, the engine's stock options and its
+// low-latency profile. Also the time until a connection that cannot succeed is reported.
+//
+// zap_bench [--switches=N] [KIND...]: KIND is one of the short names below; all by default.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,9 +14,13 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/media/PlaybackProbe.h"
@@ -25,123 +34,210 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSwitches = 24;
+constexpr int kDefaultSwitches = 20;
 constexpr int kPictureTimeoutMs = 15000;
-constexpr double kMedianTarget = 0.8;
-constexpr double kKeyFrameStartTarget = 0.3;
-
-struct Figures {
-  double median = 0;
-  double p90 = 0;
-  int missed = 0;  // switches where it never came
-};
-
-Figures Summarise(std::vector<double> seconds, int missed) {
-  if (seconds.empty()) return {0, 0, missed};
-  std::sort(seconds.begin(), seconds.end());
-  const auto at = [&](double share) {
-    return seconds[std::min(seconds.size() - 1,
-                            static_cast<size_t>(share * static_cast<double>(seconds.size())))];
-  };
-  return {at(0.5), at(0.9), missed};
-}
+// Ours, after the stream's limit.
+constexpr double kMedianTarget = 0.1;
+constexpr double kP90Target = 0.2;
+// Against the stock options: where they take long, ours take at most this share of it.
+constexpr double kStockShare = 0.55;
+constexpr double kStockSlow = 0.5;
 
 double SecondsSince(Clock::time_point start, Clock::time_point end = Clock::now()) {
   return std::chrono::duration<double>(end - start).count();
 }
 
-// Two figures per switch: when the media layer reports its first picture, and when the test
-// pattern can be seen in the video area (read back from the screen every few milliseconds),
-// which also tells a real picture from a blank one.
-struct Zapping {
-  Figures reported;
-  Figures onScreen;
+struct Figures {
+  double median = 0;
+  double p90 = 0;
 };
 
-// Switches back and forth between the two addresses; the first switch, which also starts the
-// player engine, is not counted.
-Zapping Zap(PlaybackWindow& window, const QString (&addresses)[2], bool fastStart) {
-  SetFastStart(fastStart);
-  std::optional<Clock::time_point> reportedAt;
-  SetFirstPictureObserver([&](const QImage& /*painted*/) { reportedAt = Clock::now(); });
-  std::vector<double> reported;
-  std::vector<double> onScreen;
-  int missedReports = 0;
-  int missedPictures = 0;
-  for (int i = 0; i <= kSwitches; ++i) {
-    reportedAt.reset();
-    const auto start = Clock::now();
-    window.Choose(QString("Канал %1").arg(i % 2 + 1), addresses[i % 2]);
-    const bool seen = WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); },
-                              kPictureTimeoutMs);
-    const double seenAfter = SecondsSince(start);
-    WaitFor([&] { return reportedAt.has_value(); }, kPictureTimeoutMs);
-    if (i > 0) {
-      if (seen)
-        onScreen.push_back(seenAfter);
-      else
-        ++missedPictures;
-      if (reportedAt)
-        reported.push_back(SecondsSince(start, *reportedAt));
-      else
-        ++missedReports;
-    }
-    // Watch a while, for a varying time, so that the next join falls anywhere between two
-    // key frames.
-    QTest::qWait(300 + (i * 137) % 500);
-  }
-  SetFirstPictureObserver(nullptr);
-  return {Summarise(std::move(reported), missedReports),
-          Summarise(std::move(onScreen), missedPictures)};
+Figures Summarise(std::vector<double> seconds) {
+  if (seconds.empty()) return {};
+  std::sort(seconds.begin(), seconds.end());
+  const auto at = [&](double share) {
+    return seconds[std::min(seconds.size() - 1,
+                            static_cast<size_t>(share * static_cast<double>(seconds.size())))];
+  };
+  return {at(0.5), at(0.9)};
 }
 
-void Print(const char* what, const char* options, const Zapping& zapping) {
-  const auto print = [](const char* label, const Figures& figures) {
-    std::printf("  %s median %.3f s p90 %.3f s", label, figures.median, figures.p90);
-    if (figures.missed > 0) std::printf(" (%d never)", figures.missed);
+// The stream's limit for a switch to channel `channel` (0 or 1) made at `click`: seconds from
+// the player's connection (for UDP, from the click) until the server had sent the first
+// decodable key frame whole; nullopt while the server has not seen that yet.
+using Limit = std::function<std::optional<double>(int channel, Clock::time_point click)>;
+
+// A pair of live channels of one kind, served while it lives.
+struct Kind {
+  const char* key;
+  const char* description;
+  std::shared_ptr<void> servers;
+  QString addresses[2];
+  Limit limit;
+};
+
+template <class Server>
+Limit JoinLimit(std::shared_ptr<Server> first, std::shared_ptr<Server> second) {
+  return [first, second](int channel, Clock::time_point click) -> std::optional<double> {
+    const auto join = (channel == 0 ? first : second)->Joins().FirstSince(click);
+    if (!join || !join->keyFrameSent) return std::nullopt;
+    return SecondsSince(join->connected, *join->keyFrameSent);
   };
-  std::printf("%-36s %-5s", what, options);
-  print("on screen:", zapping.onScreen);
-  print("  reported:", zapping.reported);
+}
+
+template <class Server>
+Kind HttpKind(const char* key, const char* description, const QString& clip0,
+              const QString& clip1) {
+  auto first = std::make_shared<Server>(clip0);
+  auto second = std::make_shared<Server>(clip1);
+  return {key,
+          description,
+          std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
+          {first->Url(), second->Url()},
+          JoinLimit(first, second)};
+}
+
+Kind UdpKind(const char* key, const char* description, const QString& clip0, const QString& clip1) {
+  auto first = std::make_shared<streaming::UdpBroadcaster>(clip0);
+  auto second = std::make_shared<streaming::UdpBroadcaster>(clip1);
+  Limit limit = [first, second](int channel, Clock::time_point click) -> std::optional<double> {
+    const auto sent = (channel == 0 ? first : second)->KeyFrameSentAfter(click);
+    if (!sent) return std::nullopt;
+    return SecondsSince(click, *sent);
+  };
+  return {key,
+          description,
+          std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
+          {first->Url(), second->Url()},
+          limit};
+}
+
+struct Profile {
+  PlayerProfile profile;
+  const char* name;
+};
+
+constexpr Profile kProfiles[] = {{PlayerProfile::Efir, "efir"},
+                                 {PlayerProfile::Stock, "stock"},
+                                 {PlayerProfile::LowLatency, "low-latency"}};
+
+struct Zapping {
+  Figures ours;      // on screen minus the limit
+  Figures onScreen;  // from the double click
+  Figures limit;
+  int missed = 0;  // switches where the picture or the limit never came
+};
+
+// Switches back and forth between the kind's two channels; the first switch, which also starts
+// a player engine with the profile's options, is not counted. The pauses between switches are
+// random and longer than a key-frame interval, so that the joins fall evenly between key frames.
+Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches) {
+  SetPlayerProfile(profile);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> pauseMs(1000, 2000);
+  std::vector<double> ours;
+  std::vector<double> onScreen;
+  std::vector<double> limits;
+  int missed = 0;
+  for (int i = 0; i <= switches; ++i) {
+    const int channel = i % 2;
+    const auto click = Clock::now();
+    window.Choose(QString("Канал %1").arg(channel + 1), kind.addresses[channel]);
+    const bool seen = WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); },
+                              kPictureTimeoutMs);
+    const double seenAfter = SecondsSince(click);
+    std::optional<double> limit;
+    WaitFor([&] { return (limit = kind.limit(channel, click)).has_value(); }, 2000);
+    if (i > 0) {
+      if (seen && limit) {
+        onScreen.push_back(seenAfter);
+        limits.push_back(*limit);
+        ours.push_back(seenAfter - *limit);
+      } else {
+        ++missed;
+      }
+    }
+    QTest::qWait(pauseMs(random));
+  }
+  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed};
+}
+
+void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
+  std::printf(
+      "%-34s %-11s ours: median %6.3f s p90 %6.3f s   on screen: median %.3f s p90 %.3f s"
+      "   limit: median %.3f s",
+      kind.description, profile, zapping.ours.median, zapping.ours.p90, zapping.onScreen.median,
+      zapping.onScreen.p90, zapping.limit.median);
+  if (zapping.missed > 0) std::printf("  (%d never)", zapping.missed);
   std::printf("\n");
   std::fflush(stdout);
 }
 
-template <class Server>
-struct ChannelPair {
-  Server first;
-  Server second;
-  QString addresses[2];
-  ChannelPair(const QString& clip0, const QString& clip1)
-      : first(clip0), second(clip1), addresses{first.Url(), second.Url()} {}
-};
-
-// Compares the two option sets on one pair of channels and says whether the targets hold,
-// judged by what the user sees.
-bool Measure(PlaybackWindow& window, const char* what, const QString (&addresses)[2],
-             double target) {
-  const Zapping fast = Zap(window, addresses, true);
-  Print(what, "fast", fast);
-  const Zapping stock = Zap(window, addresses, false);
-  Print(what, "stock", stock);
-  const Figures& seen = fast.onScreen;
-  const double half = stock.onScreen.median / 2;
-  const bool met = seen.missed == 0 && seen.median <= target && seen.median <= half;
-  std::printf("%-36s target: median <= %.1f s and <= half of stock (%.3f s): %s\n", what, target,
-              half, met ? "met" : "NOT met");
+// Measures the kind with every profile and says whether efir's targets hold on it.
+bool Measure(PlaybackWindow& window, const Kind& kind, int switches) {
+  std::vector<Zapping> results;
+  for (const Profile& profile : kProfiles) {
+    results.push_back(Zap(window, kind, profile.profile, switches));
+    Print(kind, profile.name, results.back());
+  }
+  const Zapping& efir = results[0];
+  const Zapping& stock = results[1];
+  const double stockBound = stock.onScreen.median > kStockSlow ? kStockShare * stock.onScreen.median
+                                                               : stock.onScreen.median;
+  const bool met = efir.missed == 0 && efir.ours.median <= kMedianTarget &&
+                   efir.ours.p90 <= kP90Target && efir.onScreen.median <= stockBound;
+  std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s: %s\n",
+              kind.description, kMedianTarget, kP90Target, stockBound, met ? "met" : "NOT met");
   return met;
 }
 
 // How long the handler takes to report a connection that cannot succeed.
 void MeasureFailure(PlaybackWindow& window, const char* what, const QString& address) {
-  SetFastStart(true);
+  SetPlayerProfile(PlayerProfile::Efir);
   const DialogWatcher dialogs;
   QElapsedTimer timer;
   timer.start();
   window.Choose("Недоступный канал", address);
-  std::printf("%-36s message after %.3f s%s\n", what, static_cast<double>(timer.elapsed()) / 1000.0,
+  std::printf("%-34s message after %.3f s%s\n", what, static_cast<double>(timer.elapsed()) / 1000.0,
               dialogs.Dialogs().size() == 1 ? "" : " (no message seen!)");
   std::fflush(stdout);
+}
+
+struct KindMaker {
+  const char* key;
+  std::function<Kind()> make;
+};
+
+std::vector<KindMaker> Kinds() {
+  using streaming::TsBroadcaster;
+  return {
+      {"cbr",
+       [] {
+         return HttpKind<TsBroadcaster>("cbr", "HTTP 2.4 Mbit/s constant",
+                                        testmedia::BroadcastClip(0), testmedia::BroadcastClip(1));
+       }},
+      {"still",
+       [] {
+         return HttpKind<TsBroadcaster>("still", "HTTP 0.15 Mbit/s near-still",
+                                        testmedia::StillPictureClip(0),
+                                        testmedia::StillPictureClip(1));
+       }},
+      {"broadcast",
+       [] {
+         return HttpKind<TsBroadcaster>("broadcast", "HTTP 3 Mbit/s broadcast-like",
+                                        testmedia::BroadcastLikeClip(0),
+                                        testmedia::BroadcastLikeClip(1));
+       }},
+      {"udp",
+       [] {
+         return UdpKind("udp", "UDP 3 Mbit/s broadcast-like", testmedia::BroadcastLikeClip(0),
+                        testmedia::BroadcastLikeClip(1));
+       }},
+  };
+}
+
+bool Wanted(const char* key, const std::vector<std::string>& chosen) {
+  return chosen.empty() || std::find(chosen.begin(), chosen.end(), key) != chosen.end();
 }
 
 }  // namespace
@@ -149,32 +245,29 @@ void MeasureFailure(PlaybackWindow& window, const char* what, const QString& add
 int main(int argc, char** argv) try {
   const QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  int switches = kDefaultSwitches;
+  std::vector<std::string> chosen;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--switches=", 11) == 0)
+      switches = std::max(1, std::atoi(argv[i] + 11));
+    else
+      chosen.emplace_back(argv[i]);
+  }
   bool met = true;
   {
     PlaybackWindow window;
-    {
-      const ChannelPair<streaming::TsBroadcaster> channels(testmedia::BroadcastClip(0),
-                                                           testmedia::BroadcastClip(1));
-      met &=
-          Measure(window, "live 2.5 Mbit/s, joined mid-stream", channels.addresses, kMedianTarget);
+    for (const KindMaker& maker : Kinds()) {
+      if (!Wanted(maker.key, chosen)) continue;
+      const Kind kind = maker.make();
+      met &= Measure(window, kind, switches);
     }
-    {
-      const ChannelPair<streaming::TsBroadcaster> channels(testmedia::StillPictureClip(0),
-                                                           testmedia::StillPictureClip(1));
-      met &=
-          Measure(window, "live 0.15 Mbit/s, joined mid-stream", channels.addresses, kMedianTarget);
+    if (Wanted("failures", chosen)) {
+      const streaming::ClosedPort closed;
+      MeasureFailure(window, "closed port", closed.Url());
+      const streaming::StalledServer stalled;
+      MeasureFailure(window, "stalled server", stalled.Url());
+      MeasureFailure(window, "unresolvable name", streaming::UnresolvableUrl());
     }
-    {
-      const ChannelPair<streaming::LiveTsServer> channels(testmedia::BroadcastClip(0),
-                                                          testmedia::BroadcastClip(1));
-      met &=
-          Measure(window, "2.5 Mbit/s from a key frame", channels.addresses, kKeyFrameStartTarget);
-    }
-    const streaming::ClosedPort closed;
-    MeasureFailure(window, "closed port", closed.Url());
-    const streaming::StalledServer stalled;
-    MeasureFailure(window, "stalled server", stalled.Url());
-    MeasureFailure(window, "unresolvable name", streaming::UnresolvableUrl());
   }
   std::printf("zap targets: %s\n", met ? "all met" : "NOT all met");
   return 0;

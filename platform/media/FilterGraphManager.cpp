@@ -16,7 +16,7 @@ constexpr int openDeadlineMilliseconds = 9000;
 }  // namespace
 
 HRESULT FilterGraphManager::Create(REFIID riid, void** object) {
-  std::unique_ptr<Player> player = TakePlayer(FastStartEnabled());
+  std::unique_ptr<Player> player = TakePlayer(ActivePlayerProfile());
   if (!player) return E_FAIL;
   auto* graph = new FilterGraphManager(std::move(player));
   graph->AddRef();

@@ -6,14 +6,14 @@
 
 namespace {
 std::function<void(const QImage&)> firstPictureObserver;
-bool fastStart = true;
+PlayerProfile profile = PlayerProfile::Efir;
 }  // namespace
 
 void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
   firstPictureObserver = std::move(observer);
 }
 
-void SetFastStart(bool enabled) { fastStart = enabled; }
+void SetPlayerProfile(PlayerProfile chosen) { profile = chosen; }
 
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
   if (!graph) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
   return static_cast<FilterGraphManager*>(graph)->GraphPlayer().NumberProperty(property);
 }
 
-bool FastStartEnabled() { return fastStart; }
+PlayerProfile ActivePlayerProfile() { return profile; }
 
 void NotifyFirstPicture(const QImage& painted) {
   if (firstPictureObserver) firstPictureObserver(painted);

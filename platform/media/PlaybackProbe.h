@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/media/PlayerOptions.h"
+
 class IGraphBuilder;
 class QImage;
 
@@ -15,9 +17,9 @@ class QImage;
 // its stream, with the picture it painted; that picture is on the screen once the paint is over.
 void SetFirstPictureObserver(std::function<void(const QImage& painted)> observer);
 
-// Whether players open streams with efir's fast-start options (the default) or with the
-// player engine's stock defaults, for comparison.
-void SetFastStart(bool enabled);
+// The options new graphs' players start with: efir's own (the default), or the engine's stock
+// defaults or its low-latency profile, for comparison.
+void SetPlayerProfile(PlayerProfile profile);
 
 // One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
 // made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
@@ -27,5 +29,5 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
 
 // --- Read by the media layer.
 
-bool FastStartEnabled();
+PlayerProfile ActivePlayerProfile();
 void NotifyFirstPicture(const QImage& painted);

@@ -82,21 +82,21 @@ bool MoreEntriesFollow(mpv_handle* handle, const mpv_event_end_file& end) {
 
 }  // namespace
 
-std::unique_ptr<Player> Player::Create(bool fastStart) {
+std::unique_ptr<Player> Player::Create(PlayerProfile profile) {
   mpv_handle* handle = mpv_create();
   if (!handle) return nullptr;
   SetOptions(handle, EmbeddedPlayerOptions());
-  if (fastStart) SetOptions(handle, FastStartOptions());
+  SetOptions(handle, ProfileOptions(profile));
   if (mpv_initialize(handle) < 0) {
     mpv_terminate_destroy(handle);
     return nullptr;
   }
-  return std::unique_ptr<Player>(new Player(handle, fastStart));
+  return std::unique_ptr<Player>(new Player(handle, profile));
 }
 
-Player::Player(mpv_handle* handle, bool fastStart)
+Player::Player(mpv_handle* handle, PlayerProfile profile)
     : handle_(handle),
-      fastStart_(fastStart),
+      profile_(profile),
       engineUserAgent_(EngineUserAgent(handle)),
       renderer_(FrameRenderer::Create(handle)) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
@@ -140,7 +140,7 @@ void Player::Open(const QByteArray& typed) {
   SetHeaderFields(handle_, stream, engineUserAgent_);
   address_ = address;
   network_ = address.contains("://") && !address.startsWith("file://");
-  if (fastStart_) {
+  if (profile_ == PlayerProfile::Efir) {
     const PlayerOption probe = StreamProbeOption(network_);
     mpv_set_property_string(handle_, probe.name, probe.value);
   }

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/media/FrameRenderer.h"
+#include "platform/media/PlayerOptions.h"
 #include "platform/media/VideoWindowWidget.h"
 
 struct mpv_handle;
@@ -23,10 +24,10 @@ class Player : public QObject {
   enum class OpenState { Idle, Opening, Open, Failed, GivenUp };
 
   // Null when the engine cannot be started.
-  static std::unique_ptr<Player> Create(bool fastStart);
+  static std::unique_ptr<Player> Create(PlayerProfile profile);
   ~Player() override;
 
-  bool FastStart() const { return fastStart_; }
+  PlayerProfile Profile() const { return profile_; }
   // Null when the player can show no pictures (sound still plays).
   FrameRenderer* Renderer() const { return renderer_.get(); }
   // The window that shows the pictures, kept from one stream to the next (made anew if an
@@ -63,7 +64,7 @@ class Player : public QObject {
   void advanced();
 
  private:
-  Player(mpv_handle* handle, bool fastStart);
+  Player(mpv_handle* handle, PlayerProfile profile);
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
   void Opened();
@@ -71,7 +72,7 @@ class Player : public QObject {
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
-  bool fastStart_;
+  PlayerProfile profile_;
   QByteArray address_;
   bool network_ = false;
   bool live_ = false;

@@ -39,20 +39,35 @@ constexpr std::array embedded{
     PlayerOption{"network-timeout", "5"},
 };
 
-constexpr std::array fastStart{
+constexpr std::array efir{
+    // A live stream's streams are taken as found after 0.1 s of it, not after seconds.
     PlayerOption{"demuxer-lavf-analyzeduration", "0.1"},
+    // The start never waits for the cache to fill.
     PlayerOption{"cache-pause", "no"},
+    // The player does not decode a frame ahead of the one it shows.
     PlayerOption{"video-latency-hacks", "yes"},
     // Frame threads hold back as many frames as there are threads (up to 0.6 s of a live
     // stream) before the first comes out; slice threads hold back none.
     PlayerOption{"vd-lavc-o", "thread_type=slice"},
 };
 
+constexpr std::array lowLatency{PlayerOption{"profile", "low-latency"}};
+
 }  // namespace
 
 std::span<const PlayerOption> EmbeddedPlayerOptions() { return embedded; }
 
-std::span<const PlayerOption> FastStartOptions() { return fastStart; }
+std::span<const PlayerOption> ProfileOptions(PlayerProfile profile) {
+  switch (profile) {
+    case PlayerProfile::Efir:
+      return efir;
+    case PlayerProfile::LowLatency:
+      return lowLatency;
+    case PlayerProfile::Stock:
+      break;
+  }
+  return {};
+}
 
 PlayerOption StreamProbeOption(bool networkAddress) {
   return {"demuxer-lavf-probe-info", networkAddress ? "nostreams" : "auto"};

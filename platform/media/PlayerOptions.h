@@ -12,8 +12,12 @@ struct PlayerOption {
 // else, draws only through the program's video window, and keeps the last picture at the end.
 std::span<const PlayerOption> EmbeddedPlayerOptions();
 
-// What makes a live stream show its first picture soon after it is opened.
-std::span<const PlayerOption> FastStartOptions();
+// Which options a player starts with beyond the embedded ones: efir's own, which show a live
+// stream's first picture as soon as the stream allows, or, for comparison in benchmarks, the
+// engine's stock defaults or its low-latency profile.
+enum class PlayerProfile { Efir, Stock, LowLatency };
+
+std::span<const PlayerOption> ProfileOptions(PlayerProfile profile);
 
 // How the source's streams are found out: network streams are taken as they announce
 // themselves, files are looked into (which also gives them their true start time).

@@ -10,10 +10,10 @@ void DropSpare() { spare.reset(); }
 
 }  // namespace
 
-std::unique_ptr<Player> TakePlayer(bool fastStart) {
-  if (spare && spare->FastStart() == fastStart) return std::move(spare);
+std::unique_ptr<Player> TakePlayer(PlayerProfile profile) {
+  if (spare && spare->Profile() == profile) return std::move(spare);
   spare.reset();
-  return Player::Create(fastStart);
+  return Player::Create(profile);
 }
 
 void ReturnPlayer(std::unique_ptr<Player> player) {

@@ -18,7 +18,7 @@ bool EngineLibraryLoaded() {
 
 TEST(PlayerTest, TheEngineIsLoadedWithTheFirstPlayerNotWithTheProgram) {
   EXPECT_FALSE(EngineLibraryLoaded());
-  const std::unique_ptr<Player> player = Player::Create(true);
+  const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(EngineLibraryLoaded());
 }
@@ -36,7 +36,7 @@ TEST(PlayerTest, ThePreloadLoadsTheEngineOnlyOnceTheWindowHasPainted) {
 }
 
 TEST(PlayerTest, DrawsWithOpenGLWhereTheDisplayHasIt) {
-  const std::unique_ptr<Player> player = Player::Create(true);
+  const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
   ASSERT_NE(player, nullptr);
   EXPECT_NE(dynamic_cast<GlFrameRenderer*>(player->Renderer()), nullptr);
 }

@@ -51,20 +51,40 @@ PlayPosition PositionAt(const TsTimeline& timeline, Clock::time_point fileStart,
 }
 
 bool PlayOut(Connection& connection, const TsTimeline& timeline, Clock::time_point fileStart,
-             PlayPosition from, Clock::time_point until) {
+             PlayPosition from, Clock::time_point until, const SentUpTo& sent) {
+  const PlayOutSink sink{
+      [&](Clock::time_point when) { return connection.WaitUntil(when); },
+      [&](const char* bytes, size_t length) { return connection.Send(bytes, length); }};
+  return PlayOut(sink, timeline, fileStart, from, until, sent);
+}
+
+bool PlayOut(const PlayOutSink& sink, const TsTimeline& timeline, Clock::time_point fileStart,
+             PlayPosition from, Clock::time_point until, const SentUpTo& sent) {
   for (PlayPosition at = from;;) {
     const auto due = DueAt(timeline, fileStart, at);
-    if (due >= until) return connection.WaitUntil(until);
-    if (!connection.WaitUntil(due)) return false;
+    if (due >= until) return sink.waitUntil(until);
+    if (!sink.waitUntil(due)) return false;
     // Everything due by now goes out in one piece.
     const PlayPosition next = PositionAt(timeline, fileStart, Clock::now());
     const int end =
         next.round == at.round ? std::max(next.packet, at.packet + 1) : timeline.PacketCount();
     const size_t length = static_cast<size_t>(end - at.packet) * TsTimeline::kPacketSize;
-    if (!connection.Send(timeline.Packet(at.packet), length)) return false;
+    if (!sink.send(timeline.Packet(at.packet), length)) return false;
     at =
         end == timeline.PacketCount() ? PlayPosition{at.round + 1, 0} : PlayPosition{at.round, end};
+    if (sent) sent(at);
   }
+}
+
+PlayPosition FirstWholeKeyFrame(const TsTimeline& timeline, PlayPosition from) {
+  if (const TsTimeline::KeyFrame* key = timeline.FirstKeyFrameFrom(from.packet))
+    return {from.round, key->last};
+  if (timeline.KeyFrames().empty()) return {from.round + 1, timeline.PacketCount() - 1};
+  return {from.round + 1, timeline.KeyFrames().front().last};
+}
+
+bool SentPast(PlayPosition end, PlayPosition at) {
+  return end.round > at.round || (end.round == at.round && end.packet > at.packet);
 }
 
 void SendGarbage(Connection& connection) {

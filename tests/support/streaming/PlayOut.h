@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "support/streaming/Listener.h"
 #include "support/streaming/TsTimeline.h"
 
@@ -18,11 +20,30 @@ QByteArray TsResponseHead();
 PlayPosition PositionAt(const TsTimeline& timeline, Clock::time_point fileStart,
                         Clock::time_point now);
 
+// Packets sent so far: everything before `end`.
+using SentUpTo = std::function<void(PlayPosition end)>;
+
+// Where a play-out goes: waiting until a moment, false when the server stops first; and
+// sending bytes, false when the client is gone.
+struct PlayOutSink {
+  std::function<bool(Clock::time_point)> waitUntil;
+  std::function<bool(const char* bytes, size_t length)> send;
+};
+
 // Sends the file from `from` on, each packet when it is due on the loop that started at
-// `fileStart`, until `until`. True when `until` came; false when the client is gone or the
-// server stops.
+// `fileStart`, until `until`, telling `sent` (if given) after each send. True when `until`
+// came; false when the client is gone or the server stops.
+bool PlayOut(const PlayOutSink& sink, const TsTimeline& timeline, Clock::time_point fileStart,
+             PlayPosition from, Clock::time_point until, const SentUpTo& sent = {});
 bool PlayOut(Connection& connection, const TsTimeline& timeline, Clock::time_point fileStart,
-             PlayPosition from, Clock::time_point until);
+             PlayPosition from, Clock::time_point until, const SentUpTo& sent = {});
+
+// Where a client joining at `from` has the last packet of the first key frame it can decode
+// from its start.
+PlayPosition FirstWholeKeyFrame(const TsTimeline& timeline, PlayPosition from);
+
+// Whether everything before `end` includes the packet at `at`.
+bool SentPast(PlayPosition end, PlayPosition at);
 
 // Sends random bytes, which no demuxer takes for a stream, at a brisk rate until the client
 // is gone or the server stops.

@@ -15,19 +15,35 @@ constexpr auto kForever = std::chrono::hours(24);
 
 QString HttpUrl(int port) { return QString("http://127.0.0.1:%1/live.ts").arg(port); }
 
-// Each client gets the file from its start, paced by the file's clock, in a loop.
-Listener::Serve LiveStream(const QString& clip) {
-  return [timeline = std::make_shared<const TsTimeline>(clip)](Connection& connection) {
+// Answers the client that connected at `connected` with the file from `from` on, due on the
+// loop that started at `fileStart`, and records the join in `joins`.
+void PlayOutJoined(Connection& connection, const TsTimeline& timeline, Clock::time_point fileStart,
+                   Clock::time_point connected, PlayPosition from, JoinLog& joins) {
+  const int join = joins.Connected(connected);
+  const PlayPosition keyFrameEnd = FirstWholeKeyFrame(timeline, from);
+  bool recorded = false;
+  PlayOut(connection, timeline, fileStart, from, Clock::now() + kForever, [&](PlayPosition end) {
+    if (recorded || !SentPast(end, keyFrameEnd)) return;
+    recorded = true;
+    joins.KeyFrameSent(join, Clock::now());
+  });
+}
+
+// Each client gets the file from its start, paced by the file's clock, in a loop; its join
+// goes into `joins`.
+Listener::Serve LiveStream(const QString& clip,
+                           std::shared_ptr<JoinLog> joins = std::make_shared<JoinLog>()) {
+  return [timeline = std::make_shared<const TsTimeline>(clip), joins](Connection& connection) {
+    const auto connected = Clock::now();
     if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
-    const auto start = Clock::now();
-    PlayOut(connection, *timeline, start, {}, start + kForever);
+    PlayOutJoined(connection, *timeline, Clock::now(), connected, {}, *joins);
   };
 }
 
 }  // namespace
 
 LiveTsServer::LiveTsServer(const QString& clip)
-    : listener_(std::make_unique<Listener>(LiveStream(clip))) {}
+    : listener_(std::make_unique<Listener>(LiveStream(clip, joins_))) {}
 
 LiveTsServer::~LiveTsServer() = default;
 
@@ -35,10 +51,12 @@ QString LiveTsServer::Url() const { return HttpUrl(listener_->Port()); }
 
 TsBroadcaster::TsBroadcaster(const QString& clip)
     : listener_(std::make_unique<Listener>([timeline = std::make_shared<const TsTimeline>(clip),
-                                            onAir = Clock::now()](Connection& connection) {
+                                            onAir = Clock::now(),
+                                            joins = joins_](Connection& connection) {
+        const auto connected = Clock::now();
         if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
-        const auto now = Clock::now();
-        PlayOut(connection, *timeline, onAir, PositionAt(*timeline, onAir, now), now + kForever);
+        PlayOutJoined(connection, *timeline, onAir, connected,
+                      PositionAt(*timeline, onAir, Clock::now()), *joins);
       })) {}
 
 TsBroadcaster::~TsBroadcaster() = default;

@@ -8,6 +8,9 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
+
+#include "support/streaming/JoinLog.h"
 
 namespace streaming {
 
@@ -22,8 +25,10 @@ class LiveTsServer {
   LiveTsServer(const LiveTsServer&) = delete;
   LiveTsServer& operator=(const LiveTsServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/live.ts
+  const JoinLog& Joins() const { return *joins_; }
 
  private:
+  std::shared_ptr<JoinLog> joins_ = std::make_shared<JoinLog>();
   std::unique_ptr<Listener> listener_;
 };
 
@@ -37,9 +42,31 @@ class TsBroadcaster {
   TsBroadcaster(const TsBroadcaster&) = delete;
   TsBroadcaster& operator=(const TsBroadcaster&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/channel.ts
+  const JoinLog& Joins() const { return *joins_; }
 
  private:
+  std::shared_ptr<JoinLog> joins_ = std::make_shared<JoinLog>();
   std::unique_ptr<Listener> listener_;
+};
+
+// A TV channel relayed as MPEG-TS over UDP, as IPTV multicast is: plays the file out in real
+// time around the clock, in datagrams of seven packets, to one port on 127.0.0.1, whether
+// anyone listens there or not.
+class UdpBroadcaster {
+ public:
+  explicit UdpBroadcaster(const QString& clip);
+  ~UdpBroadcaster();
+  UdpBroadcaster(const UdpBroadcaster&) = delete;
+  UdpBroadcaster& operator=(const UdpBroadcaster&) = delete;
+  QString Url() const;  // udp://127.0.0.1:PORT
+
+  // When it had sent the last byte of the first key frame that it began to send after `since`
+  // while a socket was bound to the port; nullopt when it has sent none yet.
+  std::optional<Clock::time_point> KeyFrameSentAfter(Clock::time_point since) const;
+
+ private:
+  struct Channel;
+  std::unique_ptr<Channel> channel_;
 };
 
 // MMS over HTTP for an ASF file, so that mms://127.0.0.1:PORT/live plays: the description

@@ -118,6 +118,14 @@ QString BroadcastClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
 }
 
+QString BroadcastLikeClip(int variant) {
+  return Make(QString("broadcastlike%1.ts").arg(variant),
+              PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
+                  QStringList{"-vf", Mirrored(variant) + ",noise=alls=12:allf=t"} + kH264 +
+                  QStringList{"-b:v", "3000k", "-maxrate", "4000k", "-bufsize", "4500k"} +
+                  QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
+}
+
 QString StillPictureClip(int variant) {
   // The pattern's first frame held still: after each key frame there is nearly nothing to send.
   return Make(QString("still%1.ts").arg(variant),

@@ -23,6 +23,10 @@ QString AudioOnlyClip();
 // Clips for the channel-switch benchmark: MPEG-TS, a key frame every second, 30 s long.
 // Moving testsrc2 pattern at about 2.5 Mbit/s; `variant` (0 or 1) gives two distinct channels.
 QString BroadcastClip(int variant);
+// Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
+// that key frames are big, at about 3 Mbit/s of variable rate with a rate buffer of 1.5 s, and
+// sound muxed with ffmpeg's default delay; `variant` as above.
+QString BroadcastLikeClip(int variant);
 // A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
 QString StillPictureClip(int variant);
 

@@ -64,6 +64,46 @@ TsTimeline::TsTimeline(const QString& path) : bytes_(ReadWholeFile(path)) {
     due_[i] = before.seconds - start + share * (after.seconds - before.seconds);
   }
   duration_ = due_.back() + perPacket;
+  FindKeyFrames();
+}
+
+void TsTimeline::FindKeyFrames() {
+  // The key frame being read, and the video PID it is on.
+  std::optional<KeyFrame> open;
+  int openPid = -1;
+  for (int i = 0; i < PacketCount(); ++i) {
+    const auto* packet = reinterpret_cast<const unsigned char*>(Packet(i));
+    const int pid = ((packet[1] & 0x1f) << 8) | packet[2];
+    const bool unitStart = (packet[1] & 0x40) != 0;
+    if (open && pid == openPid) {
+      if (!unitStart) {
+        open->last = i;
+        continue;
+      }
+      keyFrames_.push_back(*open);
+      open.reset();
+    }
+    if (!unitStart) continue;
+    const bool hasAdaptation = (packet[3] & 0x20) != 0;
+    const bool randomAccess = hasAdaptation && packet[4] > 0 && (packet[5] & 0x40) != 0;
+    const int payload = 4 + (hasAdaptation ? 1 + packet[4] : 0);
+    // A PES of a video stream (stream id 0xE0 to 0xEF) that a decoder can start from.
+    const bool video = payload + 4 <= kPacketSize && packet[payload] == 0 &&
+                       packet[payload + 1] == 0 && packet[payload + 2] == 1 &&
+                       (packet[payload + 3] & 0xf0) == 0xe0;
+    if (video && randomAccess) {
+      open = KeyFrame{i, i};
+      openPid = pid;
+    }
+  }
+  if (open) keyFrames_.push_back(*open);
+}
+
+const TsTimeline::KeyFrame* TsTimeline::FirstKeyFrameFrom(int packet) const {
+  const auto found =
+      std::lower_bound(keyFrames_.begin(), keyFrames_.end(), packet,
+                       [](const KeyFrame& keyFrame, int from) { return keyFrame.first < from; });
+  return found == keyFrames_.end() ? nullptr : &*found;
 }
 
 int TsTimeline::FirstDueAfter(double seconds) const {

@@ -27,9 +27,22 @@ class TsTimeline {
   // The first packet due later than `seconds` into the file (PacketCount() past the end).
   int FirstDueAfter(double seconds) const;
 
+  // A video key frame: the packet that starts it and the last packet of its data.
+  struct KeyFrame {
+    int first;
+    int last;
+  };
+  // The file's video key frames, in order.
+  const std::vector<KeyFrame>& KeyFrames() const { return keyFrames_; }
+  // The first key frame that starts at or after packet `packet`; null when none does.
+  const KeyFrame* FirstKeyFrameFrom(int packet) const;
+
  private:
+  void FindKeyFrames();
+
   QByteArray bytes_;
   std::vector<double> due_;
+  std::vector<KeyFrame> keyFrames_;
   double duration_ = 0;
 };
 
