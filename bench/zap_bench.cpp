@@ -121,6 +121,17 @@ constexpr Profile kProfiles[] = {{PlayerProfile::Efir, "efir"},
                                  {PlayerProfile::Stock, "stock"},
                                  {PlayerProfile::LowLatency, "low-latency"}};
 
+// Looks at the video area as often as it can (a grab and a look take ~9 ms), running the
+// event loop in between, until the pattern shows.
+bool PictureSeen(PlaybackWindow& window) {
+  const QDeadlineTimer deadline(kPictureTimeoutMs);
+  while (!picturecheck::ShowsTestPattern(window.VideoArea())) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(1);
+  }
+  return true;
+}
+
 struct Zapping {
   Figures ours;      // on screen minus the limit
   Figures onScreen;  // from the double click
@@ -143,8 +154,7 @@ Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int
     const int channel = i % 2;
     const auto click = Clock::now();
     window.Choose(QString("Канал %1").arg(channel + 1), kind.addresses[channel]);
-    const bool seen = WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); },
-                              kPictureTimeoutMs);
+    const bool seen = PictureSeen(window);
     const double seenAfter = SecondsSince(click);
     std::optional<double> limit;
     WaitFor([&] { return (limit = kind.limit(channel, click)).has_value(); }, 2000);
@@ -174,12 +184,15 @@ void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
 }
 
 // Measures the kind with every profile and says whether efir's targets hold on it.
+bool efirOnly = false;
 bool Measure(PlaybackWindow& window, const Kind& kind, int switches) {
   std::vector<Zapping> results;
   for (const Profile& profile : kProfiles) {
+    if (efirOnly && profile.profile != PlayerProfile::Efir) continue;
     results.push_back(Zap(window, kind, profile.profile, switches));
     Print(kind, profile.name, results.back());
   }
+  if (efirOnly) return false;
   const Zapping& efir = results[0];
   const Zapping& stock = results[1];
   const double stockBound = stock.onScreen.median > kStockSlow ? kStockShare * stock.onScreen.median
@@ -189,6 +202,47 @@ bool Measure(PlaybackWindow& window, const Kind& kind, int switches) {
   std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s: %s\n",
               kind.description, kMedianTarget, kP90Target, stockBound, met ? "met" : "NOT met");
   return met;
+}
+
+// Local files: how soon the first picture shows (from the double click), then for one file
+// played on, the engine's own A/V difference and its dropped frames as time goes by.
+void MeasureLocalFiles(PlaybackWindow& window, int switches) {
+  const QString files[2] = {testmedia::BroadcastLikeClip(0), testmedia::BroadcastLikeClip(1)};
+  constexpr double kTarget = 0.15;
+  for (const Profile& profile : kProfiles) {
+    SetPlayerProfile(profile.profile);
+    std::vector<double> seen;
+    int missed = 0;
+    for (int i = 0; i <= switches; ++i) {
+      const auto click = Clock::now();
+      window.Choose("Файл", files[i % 2]);
+      const bool shown = PictureSeen(window);
+      if (i > 0 && shown) seen.push_back(SecondsSince(click));
+      if (i > 0 && !shown) ++missed;
+      QTest::qWait(300);
+    }
+    const Figures figures = Summarise(seen);
+    std::printf("%-34s %-11s on screen: median %.3f s p90 %.3f s%s\n", "local file", profile.name,
+                figures.median, figures.p90, missed > 0 ? " (some never)" : "");
+    if (profile.profile == PlayerProfile::Efir)
+      std::printf("%-34s target: median < %.2f s: %s\n", "local file", kTarget,
+                  figures.median < kTarget && missed == 0 ? "met" : "NOT met");
+  }
+  SetPlayerProfile(PlayerProfile::Efir);
+  window.Choose("Файл", files[0]);
+  const auto start = Clock::now();
+  const auto engine = [](const char* property) {
+    return EngineNumber(GraphBuilder.Get(), property).value_or(-1);
+  };
+  double dropsAtOne = 0;
+  for (const double at : {1.0, 2.0, 5.0, 10.0, 20.0}) {
+    QTest::qWait(static_cast<int>(1000 * (at - SecondsSince(start))));
+    if (at == 1.0) dropsAtOne = engine("frame-drop-count") + engine("decoder-frame-drop-count");
+    std::printf("%-34s after %4.1f s: A/V %+.3f s, frames dropped since 1 s: %.0f\n",
+                "local file, played on", at, engine("avsync"),
+                engine("frame-drop-count") + engine("decoder-frame-drop-count") - dropsAtOne);
+  }
+  std::fflush(stdout);
 }
 
 // How long the handler takes to report a connection that cannot succeed.
@@ -228,6 +282,16 @@ std::vector<KindMaker> Kinds() {
                                         testmedia::BroadcastLikeClip(0),
                                         testmedia::BroadcastLikeClip(1));
        }},
+      {"hls",
+       [] {
+         auto first = std::make_shared<streaming::HlsServer>(1, 0);
+         auto second = std::make_shared<streaming::HlsServer>(2, 1);
+         return Kind{"hls",
+                     "HLS live, 1 s and 2 s segments",
+                     std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
+                     {first->Url(), second->Url()},
+                     JoinLimit(first, second)};
+       }},
       {"udp",
        [] {
          return UdpKind("udp", "UDP 3 Mbit/s broadcast-like", testmedia::BroadcastLikeClip(0),
@@ -248,7 +312,9 @@ int main(int argc, char** argv) try {
   int switches = kDefaultSwitches;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--switches=", 11) == 0)
+    if (std::strcmp(argv[i], "--efir-only") == 0)
+      efirOnly = true;
+    else if (std::strncmp(argv[i], "--switches=", 11) == 0)
       switches = std::max(1, std::atoi(argv[i] + 11));
     else
       chosen.emplace_back(argv[i]);
@@ -261,6 +327,7 @@ int main(int argc, char** argv) try {
       const Kind kind = maker.make();
       met &= Measure(window, kind, switches);
     }
+    if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
     if (Wanted("failures", chosen)) {
       const streaming::ClosedPort closed;
       MeasureFailure(window, "closed port", closed.Url());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QtEndian>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "support/streaming/AsfFile.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
+#include "support/streaming/TsTimeline.h"
 
 namespace {
 
@@ -130,6 +134,54 @@ TEST(StreamServersTest, BroadcasterJoinsAClientMidStreamOnAPacketBoundary) {
   EXPECT_GT(at, 0) << "not from the start of the file";
   EXPECT_EQ(at % kPacket, 0);
   EXPECT_LT(at, clip.size() / 2) << "about 1.5 s into a 10 s file";
+
+  // Joined between two key frames, the client has the next one whole within a second.
+  std::optional<streaming::Join> join;
+  const QDeadlineTimer deadline(kTimeoutMs);
+  while (!(join = server.Joins().FirstSince({})) || !join->keyFrameSent) {
+    ASSERT_FALSE(deadline.hasExpired()) << "no key frame sent";
+    client.ReadArrived();
+  }
+  const double limit = std::chrono::duration<double>(*join->keyFrameSent - join->connected).count();
+  EXPECT_GT(limit, 0);
+  EXPECT_LT(limit, 1.1);
+}
+
+TEST(StreamServersTest, TimelineFindsTheVideoKeyFramesOnePerSecond) {
+  const streaming::TsTimeline timeline(testmedia::TransportStreamClip());
+  const std::vector<streaming::TsTimeline::KeyFrame>& keyFrames = timeline.KeyFrames();
+  ASSERT_EQ(keyFrames.size(), 10U);
+  for (size_t i = 0; i < keyFrames.size(); ++i) {
+    EXPECT_LT(keyFrames[i].first, keyFrames[i].last) << i << ": a key frame fills many packets";
+    if (i == 0) continue;
+    EXPECT_NEAR(timeline.Due(keyFrames[i].first) - timeline.Due(keyFrames[i - 1].first), 1.0, 0.2);
+  }
+  EXPECT_EQ(timeline.FirstKeyFrameFrom(keyFrames[2].first + 1), &keyFrames[3]);
+  EXPECT_EQ(timeline.FirstKeyFrameFrom(keyFrames[9].first + 1), nullptr);
+}
+
+TEST(StreamServersTest, UdpBroadcasterSendsWholePacketsAndLogsTheKeyFramesHeard) {
+  const streaming::UdpBroadcaster channel(testmedia::TransportStreamClip());
+  QUdpSocket socket;
+  ASSERT_TRUE(
+      socket.bind(QHostAddress::LocalHost, static_cast<quint16>(QUrl(channel.Url()).port())));
+  const auto bound = streaming::Clock::now();
+
+  ASSERT_TRUE(socket.waitForReadyRead(kTimeoutMs));
+  const QByteArray datagram = socket.receiveDatagram().data();
+  ASSERT_FALSE(datagram.isEmpty());
+  EXPECT_EQ(datagram.size() % kPacket, 0);
+  EXPECT_LE(datagram.size(), 7 * kPacket);
+  EXPECT_EQ(datagram[0], '\x47');
+
+  std::optional<streaming::Clock::time_point> sent;
+  const QDeadlineTimer deadline(kTimeoutMs);
+  while (!(sent = channel.KeyFrameSentAfter(bound))) {
+    ASSERT_FALSE(deadline.hasExpired()) << "no key frame logged";
+    socket.waitForReadyRead(10);
+    while (socket.hasPendingDatagrams()) socket.receiveDatagram();
+  }
+  EXPECT_LT(std::chrono::duration<double>(*sent - bound).count(), 1.1);
 }
 
 TEST(StreamServersTest, LiveServerPlaysFromTheStartInsteadOfAllAtOnce) {

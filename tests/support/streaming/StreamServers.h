@@ -69,6 +69,27 @@ class UdpBroadcaster {
   std::unique_ptr<Channel> channel_;
 };
 
+// A live HLS channel: ffmpeg's HLS muxer writes a live source (the moving pattern with sound)
+// in real time into segments of `segmentSeconds`, with a sliding playlist of the last five,
+// which this server hands out over HTTP. The constructor returns once the playlist is full.
+class HlsServer {
+ public:
+  HlsServer(int segmentSeconds, int variant);
+  ~HlsServer();
+  HlsServer(const HlsServer&) = delete;
+  HlsServer& operator=(const HlsServer&) = delete;
+  QString Url() const;  // http://127.0.0.1:PORT/live.m3u8
+  // A join is a request for the playlist; its key frame is sent with the first segment sent
+  // after it, which starts with one (sent whole at once, as a file).
+  const JoinLog& Joins() const { return *joins_; }
+
+ private:
+  struct Source;
+  std::unique_ptr<Source> source_;
+  std::shared_ptr<JoinLog> joins_ = std::make_shared<JoinLog>();
+  std::unique_ptr<Listener> listener_;
+};
+
 // MMS over HTTP for an ASF file, so that mms://127.0.0.1:PORT/live plays: the description
 // request gets the header chunk; the play request (Pragma: xPlayStrm=1) gets the header chunk,
 // then every data packet in its own chunk, paced in real time, then the end chunk.
