@@ -292,6 +292,16 @@ std::vector<KindMaker> Kinds() {
                      {first->Url(), second->Url()},
                      JoinLimit(first, second)};
        }},
+      {"mms",
+       [] {
+         auto first = std::make_shared<streaming::MmsServer>(testmedia::AsfClip());
+         auto second = std::make_shared<streaming::MmsServer>(testmedia::AsfClip());
+         return Kind{"mms",
+                     "mms:// live-paced ASF",
+                     std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
+                     {first->Url(), second->Url()},
+                     JoinLimit(first, second)};
+       }},
       {"udp",
        [] {
          return UdpKind("udp", "UDP 3 Mbit/s broadcast-like", testmedia::BroadcastLikeClip(0),

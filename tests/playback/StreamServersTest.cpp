@@ -120,6 +120,12 @@ TEST(StreamServersTest, MmsPlayRequestGetsTheHeaderThenNumberedPackets) {
   }
 }
 
+TEST(StreamServersTest, AsfFileFindsWhereItsFirstVideoKeyFrameEnds) {
+  const streaming::AsfFile file(testmedia::AsfClip());
+  EXPECT_GT(file.FirstKeyFrameEnd(), 0) << "a key frame fills more than one packet";
+  EXPECT_LT(file.Due(file.FirstKeyFrameEnd()), 1.0) << "the next key frame is a second later";
+}
+
 TEST(StreamServersTest, BroadcasterJoinsAClientMidStreamOnAPacketBoundary) {
   const QByteArray clip = ReadWholeFile(testmedia::TransportStreamClip());
   const streaming::TsBroadcaster server(testmedia::TransportStreamClip());

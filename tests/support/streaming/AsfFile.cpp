@@ -4,7 +4,9 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace streaming {
 
@@ -14,6 +16,12 @@ namespace {
 const QByteArray kHeaderObject = QByteArray::fromHex("3026b2758e66cf11a6d900aa0062ce6c");
 const QByteArray kFilePropertiesObject = QByteArray::fromHex("a1dcab8c47a9cf118ee400c00c205365");
 const QByteArray kDataObject = QByteArray::fromHex("3626b2758e66cf11a6d900aa0062ce6c");
+const QByteArray kStreamPropertiesObject = QByteArray::fromHex("9107dcb7b7a9cf118ee600c00c205365");
+const QByteArray kVideoMedia = QByteArray::fromHex("c0ef19bc4d5bcf11a8fd00805f5c442b");
+// In the stream-properties object: the stream type, and the flags whose low bits are the
+// stream's number.
+constexpr int kStreamTypeOffset = 24;
+constexpr int kStreamFlagsOffset = 72;
 
 constexpr int kGuidSize = 16;
 constexpr int kObjectHeadSize = 24;        // GUID and 64-bit size
@@ -42,6 +50,57 @@ quint32 SendTime(const char* packet) {
   return qFromLittleEndian<quint32>(p);
 }
 
+// One payload of a data packet: which stream, whether it starts a key frame's media object,
+// and which media object it belongs to.
+struct Payload {
+  int stream;
+  bool keyFrame;
+  quint32 object;
+};
+
+// The payloads of one data packet, as far as they can be read within it.
+std::vector<Payload> Payloads(const char* packet, int packetSize) {
+  const auto* p = reinterpret_cast<const unsigned char*>(packet);
+  const unsigned char* const end = p + packetSize;
+  const auto field = [&](int code) -> quint32 {
+    quint32 value = 0;
+    if (code == 1) value = p[0];
+    if (code == 2) value = qFromLittleEndian<quint16>(p);
+    if (code == 3) value = qFromLittleEndian<quint32>(p);
+    p += FieldSize(code);
+    return value;
+  };
+  if ((p[0] & 0x80) != 0) p += 1 + (p[0] & 0x0f);  // error correction data
+  const int lengthFlags = p[0];
+  const int propertyFlags = p[1];
+  p += 2;
+  field((lengthFlags >> 5) & 3);  // packet length
+  field((lengthFlags >> 1) & 3);  // sequence
+  const quint32 padding = field((lengthFlags >> 3) & 3);
+  p += 6;  // send time, duration
+  const bool multiple = (lengthFlags & 1) != 0;
+  int count = 1;
+  int lengthCode = 0;
+  if (multiple) {
+    count = p[0] & 0x3f;
+    lengthCode = (p[0] >> 6) & 3;
+    ++p;
+  }
+  std::vector<Payload> payloads;
+  for (int i = 0; i < count && p < end; ++i) {
+    const int streamByte = *p++;
+    Payload payload{streamByte & 0x7f, (streamByte & 0x80) != 0, 0};
+    payload.object = field((propertyFlags >> 4) & 3);
+    field((propertyFlags >> 2) & 3);  // offset into the media object
+    p += field(propertyFlags & 3);    // replicated data
+    const quint32 length = multiple ? field(lengthCode) : static_cast<quint32>(end - p) - padding;
+    p += length;
+    if (p > end) break;
+    payloads.push_back(payload);
+  }
+  return payloads;
+}
+
 }  // namespace
 
 AsfFile::AsfFile(const QString& path) : bytes_(ReadWholeFile(path)) {
@@ -51,9 +110,13 @@ AsfFile::AsfFile(const QString& path) : bytes_(ReadWholeFile(path)) {
   const qsizetype dataObject = static_cast<qsizetype>(headerSize);
   if (bytes_.mid(dataObject, kGuidSize) != kDataObject) Fail(path, "no data object");
 
+  int videoStream = -1;
   for (qsizetype at = kHeaderObjectHeadSize; at + kObjectHeadSize <= dataObject;) {
     if (bytes_.mid(at, kGuidSize) == kFilePropertiesObject)
       packetSize_ = qFromLittleEndian<qint32>(bytes_.constData() + at + kMinPacketSizeOffset);
+    if (bytes_.mid(at, kGuidSize) == kStreamPropertiesObject &&
+        bytes_.mid(at + kStreamTypeOffset, kGuidSize) == kVideoMedia)
+      videoStream = qFromLittleEndian<quint16>(bytes_.constData() + at + kStreamFlagsOffset) & 0x7f;
     const quint64 size = ObjectSize(bytes_, at);
     if (size < kObjectHeadSize) Fail(path, "bad object size");
     at += static_cast<qsizetype>(size);
@@ -72,6 +135,22 @@ AsfFile::AsfFile(const QString& path) : bytes_(ReadWholeFile(path)) {
     const qint64 sendTime = SendTime(bytes_.constData() + firstPacket_ + i * packetSize_);
     latest = std::max(latest, static_cast<double>(sendTime - firstSendTime) / 1000.0);
     due_.push_back(latest);
+  }
+  FindFirstKeyFrameEnd(videoStream);
+}
+
+void AsfFile::FindFirstKeyFrameEnd(int videoStream) {
+  std::optional<quint32> keyFrame;  // the media object of the first video key frame
+  for (int i = 0; i < PacketCount(); ++i) {
+    for (const Payload& payload :
+         Payloads(bytes_.constData() + firstPacket_ + i * static_cast<qsizetype>(packetSize_),
+                  packetSize_)) {
+      if (payload.stream != videoStream) continue;
+      if (!keyFrame && payload.keyFrame) keyFrame = payload.object;
+      if (!keyFrame) continue;
+      if (payload.object != *keyFrame) return;
+      firstKeyFrameEnd_ = i;
+    }
   }
 }
 

@@ -24,13 +24,18 @@ class AsfFile {
   QByteArray Packet(int index) const;
   // Seconds after the first packet's send time at which packet `index` is due.
   double Due(int index) const { return due_[index]; }
+  // The last packet that carries part of the file's first video key frame.
+  int FirstKeyFrameEnd() const { return firstKeyFrameEnd_; }
 
  private:
+  void FindFirstKeyFrameEnd(int videoStream);
+
   QByteArray bytes_;
   QByteArray header_;
   qsizetype firstPacket_ = 0;
   int packetSize_ = 0;
   std::vector<double> due_;
+  int firstKeyFrameEnd_ = 0;
 };
 
 }  // namespace streaming

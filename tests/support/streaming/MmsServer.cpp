@@ -3,7 +3,9 @@
 #include "support/streaming/StreamServers.h"
 
 #include <QtEndian>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace streaming {
 
@@ -62,9 +64,21 @@ QByteArray ResponseHead(const char* contentType) {
          contentType + "\r\nConnection: close\r\n\r\n";
 }
 
-void Serve(Connection& connection, const AsfFile& file) {
+// Requests no key frame has followed yet: the player's description request and its play
+// request both join it.
+struct PendingJoins {
+  std::mutex mutex;
+  std::vector<int> joins;
+};
+
+void Serve(Connection& connection, const AsfFile& file, JoinLog& log, PendingJoins& pending) {
+  const auto connected = Clock::now();
   const QByteArray request = connection.ReadRequest();
   if (request.isEmpty()) return;
+  {
+    const std::lock_guard lock(pending.mutex);
+    pending.joins.push_back(log.Connected(connected));
+  }
   const bool play = request.contains("xPlayStrm=1");
   const QByteArray head =
       ResponseHead(play ? "application/x-mms-framed" : "application/vnd.ms.wms-hdr.asfv1");
@@ -77,6 +91,11 @@ void Serve(Connection& connection, const AsfFile& file) {
     if (!connection.WaitUntil(due) ||
         !connection.Send(FramedChunk(kDataChunk, static_cast<quint32>(i), file.Packet(i))))
       return;
+    if (i == file.FirstKeyFrameEnd()) {
+      const std::lock_guard lock(pending.mutex);
+      for (const int join : pending.joins) log.KeyFrameSent(join, Clock::now());
+      pending.joins.clear();
+    }
   }
   connection.Send(EndChunk());
 }
@@ -84,9 +103,11 @@ void Serve(Connection& connection, const AsfFile& file) {
 }  // namespace
 
 MmsServer::MmsServer(const QString& asfClip)
-    : listener_(
-          std::make_unique<Listener>([file = std::make_shared<const AsfFile>(asfClip)](
-                                         Connection& connection) { Serve(connection, *file); })) {}
+    : listener_(std::make_unique<Listener>(
+          [file = std::make_shared<const AsfFile>(asfClip), joins = joins_,
+           pending = std::make_shared<PendingJoins>()](Connection& connection) {
+            Serve(connection, *file, *joins, *pending);
+          })) {}
 
 MmsServer::~MmsServer() = default;
 

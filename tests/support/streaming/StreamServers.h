@@ -100,8 +100,11 @@ class MmsServer {
   MmsServer(const MmsServer&) = delete;
   MmsServer& operator=(const MmsServer&) = delete;
   QString Url() const;  // mms://127.0.0.1:PORT/live
+  // A join is any request; its key frame is the file's first, sent to the play request.
+  const JoinLog& Joins() const { return *joins_; }
 
  private:
+  std::shared_ptr<JoinLog> joins_ = std::make_shared<JoinLog>();
   std::unique_ptr<Listener> listener_;
 };
 
