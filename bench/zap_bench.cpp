@@ -71,6 +71,7 @@ using Limit = std::function<std::optional<double>(int channel, Clock::time_point
 struct Kind {
   const char* key;
   const char* description;
+  bool soundOnly;
   std::shared_ptr<void> servers;
   QString addresses[2];
   Limit limit;
@@ -85,16 +86,30 @@ Limit JoinLimit(std::shared_ptr<Server> first, std::shared_ptr<Server> second) {
   };
 }
 
+// Keeps both servers of a pair running while the kind lives.
 template <class Server>
-Kind HttpKind(const char* key, const char* description, const QString& clip0,
-              const QString& clip1) {
-  auto first = std::make_shared<Server>(clip0);
-  auto second = std::make_shared<Server>(clip1);
+std::shared_ptr<void> Both(std::shared_ptr<Server> first, std::shared_ptr<Server> second) {
+  return std::make_shared<std::pair<std::shared_ptr<Server>, std::shared_ptr<Server>>>(first,
+                                                                                       second);
+}
+
+// A kind whose servers log the players' joins.
+template <class Server>
+Kind JoinedKind(const char* key, const char* description, std::shared_ptr<Server> first,
+                std::shared_ptr<Server> second, bool soundOnly = false) {
   return {key,
           description,
-          std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
+          soundOnly,
+          Both(first, second),
           {first->Url(), second->Url()},
           JoinLimit(first, second)};
+}
+
+template <class Server>
+Kind ClipKind(const char* key, const char* description, const QString& clip0, const QString& clip1,
+              bool soundOnly = false) {
+  return JoinedKind(key, description, std::make_shared<Server>(clip0),
+                    std::make_shared<Server>(clip1), soundOnly);
 }
 
 Kind UdpKind(const char* key, const char* description, const QString& clip0, const QString& clip1) {
@@ -105,11 +120,7 @@ Kind UdpKind(const char* key, const char* description, const QString& clip0, con
     if (!sent) return std::nullopt;
     return SecondsSince(click, *sent);
   };
-  return {key,
-          description,
-          std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
-          {first->Url(), second->Url()},
-          limit};
+  return {key, description, false, Both(first, second), {first->Url(), second->Url()}, limit};
 }
 
 struct Profile {
@@ -130,6 +141,24 @@ bool PictureSeen(PlaybackWindow& window) {
     QTest::qWait(1);
   }
   return true;
+}
+
+// How far the stream moves on before sound counts as playing: a position that stands at the
+// start is not yet sound.
+constexpr double kSoundMoved = 0.05;
+
+// Waits until the stream's position, which the sound's clock drives when there is no picture,
+// has moved on by kSoundMoved from where it first stood.
+bool SoundPlays() {
+  std::optional<double> first;
+  return WaitFor(
+      [&] {
+        const double now = PlaybackWindow::Position();
+        if (now < 0) return false;
+        if (!first) first = now;
+        return now >= *first + kSoundMoved;
+      },
+      kPictureTimeoutMs);
 }
 
 struct Zapping {
@@ -154,8 +183,8 @@ Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int
     const int channel = i % 2;
     const auto click = Clock::now();
     window.Choose(QString("Канал %1").arg(channel + 1), kind.addresses[channel]);
-    const bool seen = PictureSeen(window);
-    const double seenAfter = SecondsSince(click);
+    const bool seen = kind.soundOnly ? SoundPlays() : PictureSeen(window);
+    const double seenAfter = SecondsSince(click) - (kind.soundOnly ? kSoundMoved : 0);
     std::optional<double> limit;
     WaitFor([&] { return (limit = kind.limit(channel, click)).has_value(); }, 2000);
     if (i > 0) {
@@ -263,49 +292,48 @@ struct KindMaker {
 };
 
 std::vector<KindMaker> Kinds() {
+  using streaming::HlsServer;
+  using streaming::MmsServer;
   using streaming::TsBroadcaster;
+  using testmedia::BroadcastClip;
+  using testmedia::BroadcastLikeClip;
+  using testmedia::StillPictureClip;
   return {
       {"cbr",
        [] {
-         return HttpKind<TsBroadcaster>("cbr", "HTTP 2.4 Mbit/s constant",
-                                        testmedia::BroadcastClip(0), testmedia::BroadcastClip(1));
+         return ClipKind<TsBroadcaster>("cbr", "HTTP 2.4 Mbit/s constant", BroadcastClip(0),
+                                        BroadcastClip(1));
        }},
       {"still",
        [] {
-         return HttpKind<TsBroadcaster>("still", "HTTP 0.15 Mbit/s near-still",
-                                        testmedia::StillPictureClip(0),
-                                        testmedia::StillPictureClip(1));
+         return ClipKind<TsBroadcaster>("still", "HTTP 0.15 Mbit/s near-still", StillPictureClip(0),
+                                        StillPictureClip(1));
        }},
       {"broadcast",
        [] {
-         return HttpKind<TsBroadcaster>("broadcast", "HTTP 3 Mbit/s broadcast-like",
-                                        testmedia::BroadcastLikeClip(0),
-                                        testmedia::BroadcastLikeClip(1));
+         return ClipKind<TsBroadcaster>("broadcast", "HTTP 3 Mbit/s broadcast-like",
+                                        BroadcastLikeClip(0), BroadcastLikeClip(1));
        }},
       {"hls",
        [] {
-         auto first = std::make_shared<streaming::HlsServer>(1, 0);
-         auto second = std::make_shared<streaming::HlsServer>(2, 1);
-         return Kind{"hls",
-                     "HLS live, 1 s and 2 s segments",
-                     std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
-                     {first->Url(), second->Url()},
-                     JoinLimit(first, second)};
+         return JoinedKind("hls", "HLS live, 1 s and 2 s segments",
+                           std::make_shared<HlsServer>(1, 0), std::make_shared<HlsServer>(2, 1));
        }},
       {"mms",
        [] {
-         auto first = std::make_shared<streaming::MmsServer>(testmedia::AsfClip());
-         auto second = std::make_shared<streaming::MmsServer>(testmedia::AsfClip());
-         return Kind{"mms",
-                     "mms:// live-paced ASF",
-                     std::make_shared<std::pair<decltype(first), decltype(second)>>(first, second),
-                     {first->Url(), second->Url()},
-                     JoinLimit(first, second)};
+         return ClipKind<MmsServer>("mms", "mms:// live-paced ASF", testmedia::AsfClip(),
+                                    testmedia::AsfClip());
        }},
       {"udp",
        [] {
-         return UdpKind("udp", "UDP 3 Mbit/s broadcast-like", testmedia::BroadcastLikeClip(0),
-                        testmedia::BroadcastLikeClip(1));
+         return UdpKind("udp", "UDP 3 Mbit/s broadcast-like", BroadcastLikeClip(0),
+                        BroadcastLikeClip(1));
+       }},
+      {"sound",
+       [] {
+         return ClipKind<TsBroadcaster>("sound", "HTTP sound only (until it plays)",
+                                        testmedia::AudioOnlyClip(), testmedia::AudioOnlyClip(),
+                                        true);
        }},
   };
 }

@@ -64,10 +64,12 @@ TsTimeline::TsTimeline(const QString& path) : bytes_(ReadWholeFile(path)) {
     due_[i] = before.seconds - start + share * (after.seconds - before.seconds);
   }
   duration_ = due_.back() + perPacket;
-  FindKeyFrames();
+  // Video PES have stream ids 0xE0 to 0xEF; without video, the sound's (0xC0 to 0xDF) count.
+  FindKeyFrames(0xf0, 0xe0);
+  if (keyFrames_.empty()) FindKeyFrames(0xe0, 0xc0);
 }
 
-void TsTimeline::FindKeyFrames() {
+void TsTimeline::FindKeyFrames(int streamIdMask, int streamIds) {
   // The key frame being read, and the video PID it is on.
   std::optional<KeyFrame> open;
   int openPid = -1;
@@ -87,11 +89,11 @@ void TsTimeline::FindKeyFrames() {
     const bool hasAdaptation = (packet[3] & 0x20) != 0;
     const bool randomAccess = hasAdaptation && packet[4] > 0 && (packet[5] & 0x40) != 0;
     const int payload = 4 + (hasAdaptation ? 1 + packet[4] : 0);
-    // A PES of a video stream (stream id 0xE0 to 0xEF) that a decoder can start from.
-    const bool video = payload + 4 <= kPacketSize && packet[payload] == 0 &&
-                       packet[payload + 1] == 0 && packet[payload + 2] == 1 &&
-                       (packet[payload + 3] & 0xf0) == 0xe0;
-    if (video && randomAccess) {
+    // A PES of one of the streams sought that a decoder can start from.
+    const bool sought = payload + 4 <= kPacketSize && packet[payload] == 0 &&
+                        packet[payload + 1] == 0 && packet[payload + 2] == 1 &&
+                        (packet[payload + 3] & streamIdMask) == streamIds;
+    if (sought && randomAccess) {
       open = KeyFrame{i, i};
       openPid = pid;
     }

@@ -27,18 +27,20 @@ class TsTimeline {
   // The first packet due later than `seconds` into the file (PacketCount() past the end).
   int FirstDueAfter(double seconds) const;
 
-  // A video key frame: the packet that starts it and the last packet of its data.
+  // A video key frame (in a file without video, a sound frame): the packet that starts it and
+  // the last packet of its data.
   struct KeyFrame {
     int first;
     int last;
   };
-  // The file's video key frames, in order.
+  // The file's key frames, in order.
   const std::vector<KeyFrame>& KeyFrames() const { return keyFrames_; }
   // The first key frame that starts at or after packet `packet`; null when none does.
   const KeyFrame* FirstKeyFrameFrom(int packet) const;
 
  private:
-  void FindKeyFrames();
+  // The frames of the PES streams whose stream id masked with `streamIdMask` is `streamIds`.
+  void FindKeyFrames(int streamIdMask, int streamIds);
 
   QByteArray bytes_;
   std::vector<double> due_;
