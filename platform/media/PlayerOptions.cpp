@@ -49,6 +49,9 @@ constexpr std::array efir{
     // Frame threads hold back as many frames as there are threads (up to 0.6 s of a live
     // stream) before the first comes out; slice threads hold back none.
     PlayerOption{"vd-lavc-o", "thread_type=slice"},
+    // The next channel opens only once the last one's demuxer has closed: it is cancelled at
+    // once instead of being given 0.1 s to end by itself (an HLS demuxer idles between reloads).
+    PlayerOption{"demuxer-termination-timeout", "0"},
 };
 
 constexpr std::array lowLatency{PlayerOption{"profile", "low-latency"}};
