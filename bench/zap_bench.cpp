@@ -6,7 +6,8 @@
 // between the two is ours. Measured with efir's options, the engine's stock options and its
 // low-latency profile. Also the time until a connection that cannot succeed is reported.
 //
-// zap_bench [--switches=N] [KIND...]: KIND is one of the short names below; all by default.
+// zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
+// "file" or "failures"; all by default.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -212,9 +213,9 @@ void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
   std::fflush(stdout);
 }
 
-// Measures the kind with every profile and says whether efir's targets hold on it.
-bool efirOnly = false;
-bool Measure(PlaybackWindow& window, const Kind& kind, int switches) {
+// Measures the kind with every profile and says whether efir's targets hold on it; with
+// `efirOnly`, with efir's options alone, for tuning them, and says nothing of the targets.
+bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOnly) {
   std::vector<Zapping> results;
   for (const Profile& profile : kProfiles) {
     if (efirOnly && profile.profile != PlayerProfile::Efir) continue;
@@ -348,6 +349,7 @@ int main(int argc, char** argv) try {
   const QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   int switches = kDefaultSwitches;
+  bool efirOnly = false;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--efir-only") == 0)
@@ -363,7 +365,7 @@ int main(int argc, char** argv) try {
     for (const KindMaker& maker : Kinds()) {
       if (!Wanted(maker.key, chosen)) continue;
       const Kind kind = maker.make();
-      met &= Measure(window, kind, switches);
+      met &= Measure(window, kind, switches, efirOnly);
     }
     if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
     if (Wanted("failures", chosen)) {
