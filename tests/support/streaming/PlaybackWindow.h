@@ -41,13 +41,25 @@ inline bool ShowsVideo(const QWidget* area) {
 }
 
 class PlaybackWindow {
+  static constexpr int kShowAttempts = 3;
+  static constexpr int kShowMilliseconds = 10'000;
+
+  // A window manager that is still taking the display over may lose a window's first map
+  // request, so a window that is not on the screen in time is shown once more.
+  bool ShowAndWaitUntilExposed() {
+    for (int attempt = 0; attempt < kShowAttempts; ++attempt) {
+      Form().show();
+      if (QTest::qWaitForWindowExposed(&Form(), kShowMilliseconds)) return true;
+      Form().hide();
+    }
+    return false;
+  }
+
  public:
   PlaybackWindow() {
     CoInitialize(nullptr);
     window_.emplace();
-    Form().show();
-    if (!QTest::qWaitForWindowExposed(&Form()))
-      throw std::runtime_error("the main window did not show");
+    if (!ShowAndWaitUntilExposed()) throw std::runtime_error("the main window did not show");
   }
   // As at the program's exit: the window goes first, the graph after it.
   ~PlaybackWindow() {
