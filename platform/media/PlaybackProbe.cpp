@@ -7,6 +7,7 @@
 namespace {
 std::function<void(const QImage&)> firstPictureObserver;
 bool fastStart = true;
+bool drawOnScreen = true;
 }  // namespace
 
 void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
@@ -15,6 +16,8 @@ void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
 
 void SetFastStart(bool enabled) { fastStart = enabled; }
 
+void SetDrawOnScreen(bool enabled) { drawOnScreen = enabled; }
+
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
   if (!graph) return std::nullopt;
   // Every graph builder of this process is a filter graph manager.
@@ -22,6 +25,8 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
 }
 
 bool FastStartEnabled() { return fastStart; }
+
+bool DrawOnScreenEnabled() { return drawOnScreen; }
 
 void NotifyFirstPicture(const QImage& painted) {
   if (firstPictureObserver) firstPictureObserver(painted);

@@ -19,6 +19,10 @@ void SetFirstPictureObserver(std::function<void(const QImage& painted)> observer
 // player engine's stock defaults, for comparison.
 void SetFastStart(bool enabled);
 
+// Whether video windows draw the pictures straight on the screen where OpenGL allows (the
+// default), or always through an image in memory, for comparison. Read when a video window is made.
+void SetDrawOnScreen(bool enabled);
+
 // One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
 // made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
 // seconds), "frame-drop-count" or the flag "pause" (as 0 or 1); nullopt while the engine has
@@ -28,4 +32,5 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
 // --- Read by the media layer.
 
 bool FastStartEnabled();
+bool DrawOnScreenEnabled();
 void NotifyFirstPicture(const QImage& painted);
