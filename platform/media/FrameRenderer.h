@@ -18,7 +18,8 @@ class FrameRenderer : public QObject {
   Q_OBJECT
 
  public:
-  // OpenGL where it can be had, the engine's software renderer otherwise; null when neither.
+  // OpenGL where the display has it in hardware, the engine's software renderer otherwise;
+  // null when neither can be had.
   static std::unique_ptr<FrameRenderer> Create(mpv_handle* player);
   ~FrameRenderer() override;
 

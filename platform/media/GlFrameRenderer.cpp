@@ -15,6 +15,17 @@ void* ProcAddress(void* context, const char* name) {
 // What DrawAside draws into: the engine takes the frame, nobody looks at it.
 const QSize kAsideSize(16, 16);
 
+// Whether the current context's OpenGL is a rasteriser on the processor. There the engine's
+// drawing passes cost several times what its software renderer does (the stock player, too,
+// turns away from such OpenGL).
+bool IsSoftwareRasteriser(QOpenGLContext& context) {
+  const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  if (!name) return false;
+  const QByteArray renderer(name);
+  return renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+         renderer.contains("Software Rasterizer") || renderer.contains("swrast");
+}
+
 }  // namespace
 
 std::unique_ptr<GlFrameRenderer> GlFrameRenderer::Create(mpv_handle* player) {
@@ -23,6 +34,11 @@ std::unique_ptr<GlFrameRenderer> GlFrameRenderer::Create(mpv_handle* player) {
   renderer->offscreen_.setFormat(renderer->context_.format());
   renderer->offscreen_.create();
   if (!renderer->context_.makeCurrent(&renderer->offscreen_)) return nullptr;
+  if (PictureDrawingChosen() == PictureDrawing::Chosen &&
+      IsSoftwareRasteriser(renderer->context_)) {
+    renderer->context_.doneCurrent();
+    return nullptr;
+  }
 
   mpv_opengl_init_params init{ProcAddress, &renderer->context_};
   mpv_render_param params[] = {
@@ -46,7 +62,7 @@ GlFrameRenderer::~GlFrameRenderer() {
 }
 
 std::unique_ptr<VideoSurface> GlFrameRenderer::MakeSurface() {
-  if (!DrawOnScreenEnabled()) return nullptr;
+  if (PictureDrawingChosen() == PictureDrawing::OpenGLThroughMemory) return nullptr;
   auto surface = std::make_unique<VideoSurface>(context_.format());
   surface_ = surface.get();
   connect(surface.get(), &VideoSurface::drawingNeeded, this, [this] {
@@ -81,7 +97,6 @@ void GlFrameRenderer::DrawOnSurface() {
     shown = shown.mirrored();
   }
   context_.swapBuffers(surface_);
-  mpv_render_context_report_swap(Context());
   context_.doneCurrent();
   if (!shown.isNull()) surface_->ReportShown(shown);
 }
@@ -116,6 +131,8 @@ void GlFrameRenderer::RenderInto(GLuint framebuffer, QSize size, bool flipped) {
                                {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
   mpv_render_context_render(Context(), params);
+  // Once told of one swap, the engine waits for each frame's; every drawing counts as one.
+  mpv_render_context_report_swap(Context());
   // The engine does not leave the framebuffer bound after drawing.
   context_.functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }

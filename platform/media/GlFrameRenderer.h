@@ -14,7 +14,8 @@ class GlFrameRenderer : public FrameRenderer {
   Q_OBJECT
 
  public:
-  // Null when OpenGL cannot be had.
+  // Null when OpenGL cannot be had, or is only a software rasteriser (unless the playback
+  // probe asks for OpenGL all the same).
   static std::unique_ptr<GlFrameRenderer> Create(mpv_handle* player);
   ~GlFrameRenderer() override;
 

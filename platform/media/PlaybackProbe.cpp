@@ -7,7 +7,7 @@
 namespace {
 std::function<void(const QImage&)> firstPictureObserver;
 bool fastStart = true;
-bool drawOnScreen = true;
+PictureDrawing pictureDrawing = PictureDrawing::Chosen;
 }  // namespace
 
 void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
@@ -16,7 +16,7 @@ void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
 
 void SetFastStart(bool enabled) { fastStart = enabled; }
 
-void SetDrawOnScreen(bool enabled) { drawOnScreen = enabled; }
+void SetPictureDrawing(PictureDrawing drawing) { pictureDrawing = drawing; }
 
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
   if (!graph) return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
 
 bool FastStartEnabled() { return fastStart; }
 
-bool DrawOnScreenEnabled() { return drawOnScreen; }
+PictureDrawing PictureDrawingChosen() { return pictureDrawing; }
 
 void NotifyFirstPicture(const QImage& painted) {
   if (firstPictureObserver) firstPictureObserver(painted);

@@ -19,9 +19,17 @@ void SetFirstPictureObserver(std::function<void(const QImage& painted)> observer
 // player engine's stock defaults, for comparison.
 void SetFastStart(bool enabled);
 
-// Whether video windows draw the pictures straight on the screen where OpenGL allows (the
-// default), or always through an image in memory, for comparison. Read when a video window is made.
-void SetDrawOnScreen(bool enabled);
+// How players draw their pictures; read when a player starts.
+enum class PictureDrawing {
+  // The default: with OpenGL straight on the screen where the display has it in hardware,
+  // with the engine's software renderer into memory otherwise.
+  Chosen,
+  // With OpenGL on the screen even when it is only a software rasteriser.
+  OpenGLOnScreen,
+  // With OpenGL into memory, painted by the video window (as before drawing on the screen).
+  OpenGLThroughMemory,
+};
+void SetPictureDrawing(PictureDrawing drawing);
 
 // One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
 // made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
@@ -32,5 +40,5 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
 // --- Read by the media layer.
 
 bool FastStartEnabled();
-bool DrawOnScreenEnabled();
+PictureDrawing PictureDrawingChosen();
 void NotifyFirstPicture(const QImage& painted);

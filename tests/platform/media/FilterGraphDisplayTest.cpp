@@ -31,6 +31,8 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
 class FilterGraphTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_ = std::make_unique<QWidget>();
     owner_->resize(320, 240);
@@ -38,6 +40,7 @@ class FilterGraphTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
   }
   void TearDown() override {
+    SetPictureDrawing(PictureDrawing::Chosen);
     Release();
     owner_.reset();
     CoUninitialize();

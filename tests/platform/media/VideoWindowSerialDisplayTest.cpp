@@ -9,6 +9,7 @@
 #include "platform/media/ComLibrary.h"
 #include "platform/media/ComPtr.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/media/PlaybackProbe.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
@@ -27,6 +28,8 @@ bool ShowsUprightPattern(const QImage& image) {
 class VideoWindowOnScreenTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_.resize(500, 400);
     owner_.show();
@@ -44,6 +47,7 @@ class VideoWindowOnScreenTest : public testing::Test {
     control_->Run();
   }
   void TearDown() override {
+    SetPictureDrawing(PictureDrawing::Chosen);
     control_ = nullptr;
     window_ = nullptr;
     graph_ = nullptr;
