@@ -2,8 +2,37 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QMouseEvent>
 
 #include "platform/media/UserInput.h"
+
+namespace {
+
+// Widgets get the second press of a double click as the double click alone; a copy of the
+// press would lose the mark that tells it.
+bool SecondPressOfDoubleClick(const QMouseEvent& press) {
+  return press.type() == QEvent::MouseButtonPress &&
+         press.flags().testFlag(Qt::MouseEventCreatedDoubleClick);
+}
+
+// Hands the user's input on to `window` (the one the surface is embedded in), as if it had
+// landed there: the window gives it to the widget under the pointer, the video window, and
+// its own event filters see it.
+void PassOn(QEvent* event, QWindow* window) {
+  if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+    if (SecondPressOfDoubleClick(*mouse)) return;
+    QMouseEvent copy(mouse->type(), window->mapFromGlobal(mouse->globalPosition()),
+                     mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
+                     mouse->pointingDevice());
+    // Double clicks are told by the presses' times.
+    copy.setTimestamp(mouse->timestamp());
+    QCoreApplication::sendEvent(window, &copy);
+  } else {
+    QCoreApplication::sendEvent(window, event);
+  }
+}
+
+}  // namespace
 
 VideoSurface::VideoSurface(const QSurfaceFormat& format) {
   setSurfaceType(QSurface::OpenGLSurface);
@@ -24,7 +53,7 @@ bool VideoSurface::event(QEvent* event) {
   }
   if (event->type() == QEvent::Hide) awaitingFirstPicture_ = true;
   if (IsUserInput(event->type())) {
-    if (inputReceiver_) QCoreApplication::sendEvent(inputReceiver_, event);
+    if (QWindow* embedder = parent()) PassOn(event, embedder);
     event->accept();
     return true;
   }

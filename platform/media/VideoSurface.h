@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QWindow>
 
 // A native window of the screen that a renderer draws the pictures in with OpenGL, without a
@@ -12,8 +11,6 @@ class VideoSurface : public QWindow {
 
  public:
   explicit VideoSurface(const QSurfaceFormat& format);
-
-  void SetInputReceiver(QObject* receiver) { inputReceiver_ = receiver; }
 
   // Whether the picture drawn next is the first one the screen shows since the surface was
   // shown, which the renderer then reads back for ReportShown.
@@ -31,6 +28,5 @@ class VideoSurface : public QWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPointer<QObject> inputReceiver_;
   bool awaitingFirstPicture_ = true;
 };

@@ -46,7 +46,6 @@ VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(render
 void VideoWindowWidget::EmbedSurface() {
   std::unique_ptr<VideoSurface> surface = renderer_->MakeSurface();
   if (!surface) return;
-  surface->SetInputReceiver(this);
   connect(surface.get(), &VideoSurface::firstPictureShown, this,
           &VideoWindowWidget::ReportFirstPicture);
   surfaceHolder_ = QWidget::createWindowContainer(surface.release(), this);
