@@ -25,7 +25,8 @@ namespace {
   X(mpv_get_property_string) X(mpv_free) X(mpv_observe_property)                      \
   X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
   X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
-  X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free)
+  X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free) \
+  X(mpv_render_context_report_swap)
 // clang-format on
 
 struct EngineFunctions {
@@ -144,3 +145,7 @@ int mpv_render_context_render(mpv_render_context* ctx, mpv_render_param* params)
 }
 
 void mpv_render_context_free(mpv_render_context* ctx) { Engine()->mpv_render_context_free(ctx); }
+
+void mpv_render_context_report_swap(mpv_render_context* ctx) {
+  Engine()->mpv_render_context_report_swap(ctx);
+}

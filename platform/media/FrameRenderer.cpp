@@ -28,13 +28,16 @@ void FrameRenderer::Detach() {
   mpv_render_context_free(std::exchange(context_, nullptr));
 }
 
+const QImage& FrameRenderer::Picture() {
+  if (!pictureCurrent_ && hasPicture_ && context_) Render();
+  return picture_;
+}
+
 void FrameRenderer::SetTargetSize(QSize size) {
   if (size.isEmpty() || size == targetSize_) return;
   targetSize_ = size;
-  if (hasPicture_ && context_) {
-    Render();
-    emit pictureChanged();
-  }
+  pictureCurrent_ = false;
+  if (hasPicture_) emit pictureChanged();
 }
 
 void FrameRenderer::Update() {
@@ -44,16 +47,19 @@ void FrameRenderer::Update() {
   mpv_render_context_get_info(context_, query);
   // Without a frame the engine would only clear the target: the view keeps what it has.
   if (!(next.flags & MPV_RENDER_FRAME_INFO_PRESENT)) return;
-  // Drawn even when it does not count, since the engine waits for its frames to be taken.
-  Render();
   // Until the stream's first decoded frame, the engine only redraws what the stream before
   // left, or a blank while it resets the output.
-  if (!hasPicture_ && (next.flags & MPV_RENDER_FRAME_INFO_REDRAW)) return;
-  hasPicture_ = true;
-  emit pictureChanged();
+  const bool counts = hasPicture_ || !(next.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+  hasPicture_ = counts;
+  // Drawn even when it does not count, since the engine waits for its frames to be taken.
+  Draw();
+  if (counts) emit pictureChanged();
 }
+
+void FrameRenderer::Draw() { Render(); }
 
 void FrameRenderer::Render() {
   if (picture_.size() != targetSize_) picture_ = QImage(targetSize_, kPictureFormat);
   RenderTo(picture_, context_);
+  pictureCurrent_ = true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// Draws a player's pictures through the player engine's render API into an image in memory,
-// which the video window paints.
+// Draws a player's pictures through the player engine's render API: straight on the screen
+// into a video surface where OpenGL allows, otherwise into an image in memory that the video
+// window paints.
 
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <memory>
+
+#include "platform/media/VideoSurface.h"
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -15,19 +18,26 @@ class FrameRenderer : public QObject {
   Q_OBJECT
 
  public:
-  // OpenGL where it can be had, the engine's software renderer otherwise; null when neither.
+  // OpenGL where the display has it in hardware, the engine's software renderer otherwise;
+  // null when neither can be had.
   static std::unique_ptr<FrameRenderer> Create(mpv_handle* player);
   ~FrameRenderer() override;
 
   // A new stream starts: there is no picture until its first decoded frame arrives.
   void ForgetPicture() { hasPicture_ = false; }
   bool HasPicture() const { return hasPicture_; }
-  const QImage& Picture() const { return picture_; }
 
-  // The size of the pictures in device pixels; the current one is drawn again at that size.
+  // A surface the pictures are drawn on from now on, owned by the caller; null when this
+  // renderer draws only into Picture().
+  virtual std::unique_ptr<VideoSurface> MakeSurface() { return nullptr; }
+
+  // The current picture at the target size, drawn now if what was drawn last went elsewhere.
+  const QImage& Picture();
+  // The size of Picture() in device pixels.
   void SetTargetSize(QSize size);
 
  signals:
+  // A new picture, or the current one at another size.
   void pictureChanged();
 
  protected:
@@ -40,6 +50,12 @@ class FrameRenderer : public QObject {
   // Stops the engine's calls back, then frees the render context; subclasses call it while
   // their drawing resources are usable.
   void Detach();
+  mpv_render_context* Context() const { return context_; }
+
+  // Draws the engine's frame where it is seen; into Picture() unless overridden.
+  virtual void Draw();
+  // The frame went elsewhere: Picture() is drawn again when asked for.
+  void PictureOutdated() { pictureCurrent_ = false; }
   // Draws the engine's current frame into `picture`, upright, at the picture's size.
   virtual void RenderTo(QImage& picture, mpv_render_context* context) = 0;
 
@@ -50,5 +66,6 @@ class FrameRenderer : public QObject {
   mpv_render_context* context_ = nullptr;
   QSize targetSize_{320, 240};
   QImage picture_;
+  bool pictureCurrent_ = false;
   bool hasPicture_ = false;
 };

@@ -7,6 +7,7 @@
 namespace {
 std::function<void(const QImage&)> firstPictureObserver;
 PlayerProfile profile = PlayerProfile::Efir;
+PictureDrawing pictureDrawing = PictureDrawing::Chosen;
 }  // namespace
 
 void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
@@ -15,6 +16,8 @@ void SetFirstPictureObserver(std::function<void(const QImage&)> observer) {
 
 void SetPlayerProfile(PlayerProfile chosen) { profile = chosen; }
 
+void SetPictureDrawing(PictureDrawing drawing) { pictureDrawing = drawing; }
+
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
   if (!graph) return std::nullopt;
   // Every graph builder of this process is a filter graph manager.
@@ -22,6 +25,8 @@ std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property) {
 }
 
 PlayerProfile ActivePlayerProfile() { return profile; }
+
+PictureDrawing PictureDrawingChosen() { return pictureDrawing; }
 
 void NotifyFirstPicture(const QImage& painted) {
   if (firstPictureObserver) firstPictureObserver(painted);

@@ -7,34 +7,23 @@
 #include <QTimer>
 
 #include "platform/media/PlaybackProbe.h"
+#include "platform/media/UserInput.h"
 
 namespace {
-
-bool IsUserInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void Forward(QEvent* event, QWidget* drain) {
   if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
     QMouseEvent copy(mouse->type(), drain->mapFromGlobal(mouse->globalPosition()),
                      mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
                      mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
-    // The drain tells a double click by the times of the presses.
+    // A copy stamps the pointer's press with its own time: without the original's, the next
+    // press of a double click would no longer count as its second.
     copy.setTimestamp(mouse->timestamp());
     QCoreApplication::sendEvent(drain, &copy);
   } else if (auto* key = dynamic_cast<QKeyEvent*>(event)) {
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                    key->count());
+    copy.setTimestamp(key->timestamp());
     QCoreApplication::sendEvent(drain, &copy);
   }
 }
@@ -46,10 +35,22 @@ VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(render
   setFocusPolicy(Qt::NoFocus);
   hide();
   if (!renderer) return;
+  EmbedSurface();
   connect(renderer, &FrameRenderer::pictureChanged, this, [this] {
     ShowWhenPicture();
-    update();
+    // A surface shows the pictures by itself.
+    if (!surfaceHolder_) update();
   });
+}
+
+void VideoWindowWidget::EmbedSurface() {
+  std::unique_ptr<VideoSurface> surface = renderer_->MakeSurface();
+  if (!surface) return;
+  connect(surface.get(), &VideoSurface::firstPictureShown, this,
+          &VideoWindowWidget::ReportFirstPicture);
+  surfaceHolder_ = QWidget::createWindowContainer(surface.release(), this);
+  surfaceHolder_->setFocusPolicy(Qt::NoFocus);
+  surfaceHolder_->setGeometry(rect());
 }
 
 void VideoWindowWidget::SetOwner(QWidget* owner) {
@@ -75,6 +76,13 @@ void VideoWindowWidget::ShowWhenPicture() {
   raise();
 }
 
+void VideoWindowWidget::ReportFirstPicture(const QImage& painted) {
+  if (firstPictureReported_) return;
+  firstPictureReported_ = true;
+  // What is painted now reaches the screen when the paint is over.
+  QTimer::singleShot(0, this, [painted] { NotifyFirstPicture(painted); });
+}
+
 void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   if (!renderer_ || !renderer_->HasPicture() || renderer_->Picture().isNull()) {
@@ -82,10 +90,7 @@ void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {
     return;
   }
   painter.drawImage(rect(), renderer_->Picture());
-  if (firstPictureReported_) return;
-  firstPictureReported_ = true;
-  // What is painted now reaches the screen when the paint is over.
-  QTimer::singleShot(0, this, [painted = renderer_->Picture()] { NotifyFirstPicture(painted); });
+  if (!surfaceHolder_) ReportFirstPicture(renderer_->Picture());
 }
 
 bool VideoWindowWidget::event(QEvent* event) {
@@ -96,5 +101,6 @@ bool VideoWindowWidget::event(QEvent* event) {
 }
 
 void VideoWindowWidget::resizeEvent(QResizeEvent* /*event*/) {
+  if (surfaceHolder_) surfaceHolder_->setGeometry(rect());
   if (renderer_) renderer_->SetTargetSize(size() * devicePixelRatioF());
 }

@@ -5,9 +5,10 @@
 
 #include "platform/media/FrameRenderer.h"
 
-// A graph's video window: a child of its owner that paints the stream's pictures over its
-// whole area, is shown only while there is one to paint, and hands the user's mouse and key
-// input on to the message drain.
+// A graph's video window: a child of its owner that shows the stream's pictures over its
+// whole area, is shown only while there is one to show, and hands the user's mouse and key
+// input on to the message drain. Where the renderer draws on a surface of the screen, the
+// window embeds it and paints the pictures itself only when asked for its looks (a grab).
 class VideoWindowWidget : public QWidget {
   Q_OBJECT
 
@@ -27,9 +28,13 @@ class VideoWindowWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void EmbedSurface();
   void ShowWhenPicture();
+  void ReportFirstPicture(const QImage& painted);
 
   QPointer<FrameRenderer> renderer_;
   QPointer<QWidget> drain_;
+  // Holds the renderer's surface; null while the pictures are painted from memory.
+  QWidget* surfaceHolder_ = nullptr;
   bool firstPictureReported_ = false;
 };

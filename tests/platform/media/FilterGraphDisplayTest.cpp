@@ -13,6 +13,7 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
 #include "support/TempFolder.h"
+#include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
 
@@ -30,6 +31,8 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
 class FilterGraphTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_ = std::make_unique<QWidget>();
     owner_->resize(320, 240);
@@ -37,6 +40,7 @@ class FilterGraphTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
   }
   void TearDown() override {
+    SetPictureDrawing(PictureDrawing::Chosen);
     Release();
     owner_.reset();
     CoUninitialize();
@@ -88,6 +92,8 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   QWidget* video = owner_->findChild<QWidget*>();
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(video->geometry(), owner_->rect());
+  // The owner's own rendering: on an X display the screen itself is read in
+  // VideoWindowSerialDisplayTest, alone, since other tests' windows may cover this one.
   const QImage shown = owner_->grab().toImage();
   EXPECT_TRUE(picturecheck::ShowsTestPattern(shown));
   // The pattern's clock sits in a dark box at the top left, above its red band: upright.
@@ -131,19 +137,22 @@ TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
   Release();
 }
 
+// The video widget passes the pointer on as it comes, a double click included (the real
+// pointer on the picture's own window is tested alone, in VideoWindowSerialDisplayTest).
 TEST_F(FilterGraphTest, MouseInputGoesToTheMessageDrain) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
   control_->Run();
   ASSERT_TRUE(WaitFor([&] { return Visible(); }));
-  struct Drain : QWidget {
-    QPoint clickedAt{-1, -1};
-    void mousePressEvent(QMouseEvent* event) override { clickedAt = event->position().toPoint(); }
-  } drain;
+  MouseDrain drain;
   window_->put_MessageDrain(&drain);
   QWidget* video = owner_->findChild<QWidget*>();
-  QTest::mouseClick(video, Qt::LeftButton, {}, QPoint(30, 40));
-  EXPECT_EQ(drain.clickedAt, drain.mapFromGlobal(video->mapToGlobal(QPoint(30, 40))));
+  const QPoint point(30, 40);
+  QTest::mouseClick(video, Qt::LeftButton, {}, point);
+  QTest::mouseDClick(video, Qt::LeftButton, {}, point);
+  const QPoint expected = drain.mapFromGlobal(video->mapToGlobal(point));
+  EXPECT_EQ(drain.pressedAt, expected);
+  EXPECT_EQ(drain.doubleClickedAt, expected);
 }
 
 TEST(ComObjectCreationTest, FailsWithoutTheLibraryOrForUnknownClasses) {

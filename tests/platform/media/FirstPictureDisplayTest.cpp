@@ -45,6 +45,8 @@ constexpr double kSamePicture = 12;
 class FirstPictureTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_.resize(320, 240);
     owner_.show();
@@ -52,6 +54,7 @@ class FirstPictureTest : public testing::Test {
     SetFirstPictureObserver([this](const QImage& painted) { painted_ = painted; });
   }
   void TearDown() override {
+    SetPictureDrawing(PictureDrawing::Chosen);
     SetFirstPictureObserver(nullptr);
     graph_ = nullptr;
     CoUninitialize();

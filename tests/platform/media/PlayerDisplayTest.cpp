@@ -2,12 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTest>
 #include <QWidget>
 
 #include "platform/media/EngineLibrary.h"
 #include "platform/media/GlFrameRenderer.h"
+#include "platform/media/PlaybackProbe.h"
 #include "platform/media/Player.h"
+#include "platform/media/SoftwareFrameRenderer.h"
 
 namespace {
 
@@ -35,10 +40,37 @@ TEST(PlayerTest, ThePreloadLoadsTheEngineOnlyOnceTheWindowHasPainted) {
   EXPECT_TRUE(EngineLibraryLoaded());
 }
 
-TEST(PlayerTest, DrawsWithOpenGLWhereTheDisplayHasIt) {
-  const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
-  ASSERT_NE(player, nullptr);
-  EXPECT_NE(dynamic_cast<GlFrameRenderer*>(player->Renderer()), nullptr);
+// Whether the display's OpenGL is a rasteriser on the processor, as Mesa's are.
+bool SoftwareOpenGL() {
+  QOpenGLContext context;
+  QOffscreenSurface surface;
+  if (!context.create()) return false;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) return false;
+  const QByteArray renderer(
+      reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER)));
+  context.doneCurrent();
+  return renderer.contains("llvmpipe") || renderer.contains("softpipe");
+}
+
+// On a software rasteriser OpenGL costs far more than the engine's own software renderer.
+TEST(PlayerTest, DrawsWithOpenGLWhereTheDisplayHasItInHardware) {
+  const struct {
+    PictureDrawing drawing;
+    bool openGL;
+  } cases[] = {{PictureDrawing::Chosen, !SoftwareOpenGL()},
+               {PictureDrawing::OpenGLOnScreen, true},
+               {PictureDrawing::OpenGLThroughMemory, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.drawing));
+    SetPictureDrawing(c.drawing);
+    const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(dynamic_cast<GlFrameRenderer*>(player->Renderer()) != nullptr, c.openGL);
+    EXPECT_EQ(dynamic_cast<SoftwareFrameRenderer*>(player->Renderer()) != nullptr, !c.openGL);
+  }
+  SetPictureDrawing(PictureDrawing::Chosen);
 }
 
 }  // namespace
