@@ -1,11 +1,10 @@
 #include "channels/list/ValueListEditor.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -183,24 +182,11 @@ int TValueListEditor::ResizeGripAt(QPoint point) const {
   return -1;
 }
 
-// Whether a left press is the second of a double click, told the way the system tells it.
-bool TValueListEditor::SecondPressOfDoubleClick(const QMouseEvent& event) {
-  const QStyleHints* hints = QGuiApplication::styleHints();
-  const QPoint point = event.position().toPoint();
-  const bool second =
-      lastPress_.has_value() &&
-      event.timestamp() - lastPress_->timestamp <
-          static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
-      (point - lastPress_->point).manhattanLength() <= hints->mouseDoubleClickDistance();
-  // A third press starts a new pair.
-  lastPress_ = second ? std::nullopt : std::optional<PressMark>({event.timestamp(), point});
-  return second;
-}
-
 void TValueListEditor::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   if (event->button() != Qt::LeftButton) return;
-  if (SecondPressOfDoubleClick(*event)) return;
+  // The second press of a double click does not move the cursor.
+  if (doubleClick_.SecondPress(*event)) return;
   const QPoint point = event->position().toPoint();
   resizingColumn_ = ResizeGripAt(point);
   if (resizingColumn_ >= 0) {

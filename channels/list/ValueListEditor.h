@@ -11,8 +11,8 @@
 #include <QString>
 #include <array>
 #include <memory>
-#include <optional>
 
+#include "platform/forms/DoubleClick.h"
 #include "platform/forms/Handlers.h"
 
 class QTimer;
@@ -73,13 +73,7 @@ class TValueListEditor : public QAbstractScrollArea {
   int ColumnLeft(int column) const;
   int ColumnsRight() const { return ColumnLeft(2); }
   int ResizeGripAt(QPoint point) const;
-  bool SecondPressOfDoubleClick(const QMouseEvent& event);
   bool WheelIsForTheList(const QObject* receiver) const;
-
-  struct PressMark {
-    quint64 timestamp;
-    QPoint point;
-  };
 
   std::unique_ptr<State> state_;
   std::array<int, 2> colWidths_{64, 64};
@@ -92,5 +86,5 @@ class TValueListEditor : public QAbstractScrollArea {
   QTimer* dragTimer_ = nullptr;
   int resizingColumn_ = -1;
   int resizeGrabOffset_ = 0;
-  std::optional<PressMark> lastPress_;
+  DoubleClick doubleClick_;
 };
