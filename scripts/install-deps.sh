@@ -8,13 +8,13 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins
   libmpv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri xdotool libxcb1-dev
+  xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool
   ffmpeg
-  dbus openbox xdotool mpv
+  dbus openbox mpv
   fonts-wine
   clang-format clang-tidy
   qt6-wayland weston
-  librsvg2-bin desktop-file-utils appstream dpkg-dev x11-utils xdotool
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
