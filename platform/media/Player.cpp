@@ -19,7 +19,7 @@ namespace {
 constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
-enum Observed : uint64_t { kEofReached = 1, kPlaybackTime };
+enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable };
 
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
@@ -101,6 +101,7 @@ Player::Player(mpv_handle* handle, PlayerProfile profile)
       renderer_(FrameRenderer::Create(handle)) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -128,13 +129,17 @@ VideoWindowWidget* Player::Window() {
 void Player::Command(std::initializer_list<const char*> arguments) {
   std::vector<const char*> argv(arguments);
   argv.push_back(nullptr);
-  mpv_command(handle_, argv.data());
+  mpv_command_async(handle_, 0, argv.data());
+}
+
+void Player::SetPaused(bool paused) {
+  int flag = paused ? 1 : 0;
+  mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void Player::Open(const QByteArray& typed) {
   if (renderer_) renderer_->ForgetPicture();
-  int pause = 1;
-  mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
+  SetPaused(true);
   const StreamAddress stream = SplitStreamAddress(typed);
   const QByteArray& address = stream.location;
   SetHeaderFields(handle_, stream, engineUserAgent_);
@@ -142,20 +147,14 @@ void Player::Open(const QByteArray& typed) {
   network_ = address.contains("://") && !address.startsWith("file://");
   if (profile_ == PlayerProfile::Efir) {
     const PlayerOption probe = StreamProbeOption(network_);
-    mpv_set_property_string(handle_, probe.name, probe.value);
+    const char* value = probe.value;
+    mpv_set_property_async(handle_, 0, probe.name, MPV_FORMAT_STRING, &value);
   }
   state_ = OpenState::Opening;
   awaitingStart_ = true;
   ended_ = false;
   // The address is one argument of its own, never parsed as part of a command.
   Command({"loadfile", address.constData(), "replace"});
-}
-
-void Player::Opened() {
-  state_ = OpenState::Open;
-  int seekable = 1;
-  mpv_get_property(handle_, "seekable", MPV_FORMAT_FLAG, &seekable);
-  live_ = network_ && !seekable;
 }
 
 void Player::Reopen() {
@@ -166,10 +165,7 @@ void Player::Reopen() {
   Command({"loadfile", address_.constData(), "replace"});
 }
 
-void Player::Play() {
-  int pause = 0;
-  mpv_set_property(handle_, "pause", MPV_FORMAT_FLAG, &pause);
-}
+void Player::Play() { SetPaused(false); }
 
 void Player::Stop() {
   Command({"stop"});
@@ -191,6 +187,13 @@ std::optional<double> Player::NumberProperty(const char* name) const {
 }
 
 void Player::PropertyChanged(uint64_t observed, const mpv_event_property& property) {
+  // The engine tells of a change only, so the last value it gave is the open stream's; between
+  // streams it has none.
+  if (observed == kSeekable) {
+    if (property.format == MPV_FORMAT_FLAG)
+      seekable_ = *static_cast<const int*>(property.data) != 0;
+    return;
+  }
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
   switch (observed) {
     case kEofReached:
@@ -220,7 +223,7 @@ void Player::DrainEvents() {
         awaitingStart_ = false;
         break;
       case MPV_EVENT_FILE_LOADED:
-        if (!awaitingStart_ && state_ == OpenState::Opening) Opened();
+        if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
         break;
       case MPV_EVENT_END_FILE:
         // The end of an earlier stream comes before the start of the one being opened. A

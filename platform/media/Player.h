@@ -48,7 +48,7 @@ class Player : public QObject {
   // Whether the open stream plays on: it has not reached its end or broken off.
   bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
   // Whether the open stream is a live one: from the network, and without a place to seek to.
-  bool Live() const { return live_; }
+  bool Live() const { return network_ && !seekable_; }
   // Opens the address of the open stream again and plays it, keeping the last picture until
   // the first new one. The outcome comes as advanced() or as ended().
   void Reopen();
@@ -67,7 +67,7 @@ class Player : public QObject {
   Player(mpv_handle* handle, PlayerProfile profile);
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
-  void Opened();
+  void SetPaused(bool paused);
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
 
@@ -75,7 +75,7 @@ class Player : public QObject {
   PlayerProfile profile_;
   QByteArray address_;
   bool network_ = false;
-  bool live_ = false;
+  bool seekable_ = true;
   QByteArray engineUserAgent_;
   std::unique_ptr<FrameRenderer> renderer_;
   QPointer<VideoWindowWidget> window_;

@@ -8,7 +8,7 @@ namespace {
 
 void SetStringProperty(mpv_handle* handle, const char* name, const QByteArray& value) {
   const char* text = value.constData();
-  mpv_set_property(handle, name, MPV_FORMAT_STRING, &text);
+  mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &text);
 }
 
 void SetFieldList(mpv_handle* handle, const QList<HeaderField>& fields) {
@@ -24,7 +24,7 @@ void SetFieldList(mpv_handle* handle, const QList<HeaderField>& fields) {
   mpv_node node{};
   node.format = MPV_FORMAT_NODE_ARRAY;
   node.u.list = &list;
-  mpv_set_property(handle, "http-header-fields", MPV_FORMAT_NODE, &node);
+  mpv_set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &node);
 }
 
 }  // namespace
