@@ -101,6 +101,22 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   EXPECT_EQ(shown.pixelColor(4, shown.height() - 4).hsvHue() / 30, 0);
 }
 
+// The next graph takes over the player the last one left playing; the engine gets the pause
+// and the address as requests that are not waited for, and they must reach it in order.
+TEST_F(FilterGraphTest, TheNextStreamAlsoWaitsForRun) {
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Seconds() > 0.5; }));
+  Release();
+
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
+  Show();
+  QTest::qWait(300);
+  EXPECT_EQ(EngineNumber(graph_.Get(), "pause"), 1);
+  EXPECT_LT(Seconds(), 0.1) << "the stream played before Run";
+}
+
 TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
