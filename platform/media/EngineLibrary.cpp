@@ -21,7 +21,7 @@ namespace {
 // clang-format off
 #define EFIR_ENGINE_FUNCTIONS(X)                                                     \
   X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
-  X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property)               \
+  X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async)         \
   X(mpv_get_property_string) X(mpv_free) X(mpv_observe_property)                      \
   X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
   X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
@@ -99,8 +99,9 @@ int mpv_set_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char*
   return Engine()->mpv_set_property_async(ctx, reply_userdata, name, format, data);
 }
 
-int mpv_get_property(mpv_handle* ctx, const char* name, mpv_format format, void* data) {
-  return Engine()->mpv_get_property(ctx, name, format, data);
+int mpv_get_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char* name,
+                           mpv_format format) {
+  return Engine()->mpv_get_property_async(ctx, reply_userdata, name, format);
 }
 
 char* mpv_get_property_string(mpv_handle* ctx, const char* name) {

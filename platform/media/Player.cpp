@@ -3,7 +3,10 @@
 #include <mpv/client.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <thread>
 #include <vector>
@@ -20,6 +23,11 @@ constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
 enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable };
+// What its replies to our reads are told apart by.
+enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber };
+
+// How long a probe waits for the engine's answer.
+constexpr int kNumberReplyMs = 2000;
 
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
@@ -68,16 +76,17 @@ void ShutDownAway(mpv_handle* handle) {
   shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
-// Whether the engine goes on to a further entry of the address's playlist after this end.
-bool MoreEntriesFollow(mpv_handle* handle, const mpv_event_end_file& end) {
-  if (end.reason == MPV_END_FILE_REASON_REDIRECT) return true;
-  int64_t count = 0;
-  if (mpv_get_property(handle, "playlist-count", MPV_FORMAT_INT64, &count) < 0 || count < 1)
-    return false;
-  int64_t lastId = 0;
-  const QByteArray last = "playlist/" + QByteArray::number(count - 1) + "/id";
-  if (mpv_get_property(handle, last.constData(), MPV_FORMAT_INT64, &lastId) < 0) return false;
-  return lastId != end.playlist_entry_id;
+// The id of the last entry of the engine's playlist, given as a node; nullopt for none.
+std::optional<int64_t> LastEntryId(const mpv_node& playlist) {
+  if (playlist.format != MPV_FORMAT_NODE_ARRAY || playlist.u.list->num < 1) return std::nullopt;
+  const mpv_node& last = playlist.u.list->values[playlist.u.list->num - 1];
+  if (last.format != MPV_FORMAT_NODE_MAP) return std::nullopt;
+  const mpv_node_list& fields = *last.u.list;
+  for (int i = 0; i < fields.num; ++i) {
+    if (std::strcmp(fields.keys[i], "id") == 0 && fields.values[i].format == MPV_FORMAT_INT64)
+      return fields.values[i].u.int64;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -153,6 +162,7 @@ void Player::Open(const QByteArray& typed) {
   state_ = OpenState::Opening;
   awaitingStart_ = true;
   ended_ = false;
+  ++opens_;
   // The address is one argument of its own, never parsed as part of a command.
   Command({"loadfile", address.constData(), "replace"});
 }
@@ -162,6 +172,7 @@ void Player::Reopen() {
   Play();
   awaitingStart_ = true;
   ended_ = false;
+  ++opens_;
   Command({"loadfile", address_.constData(), "replace"});
 }
 
@@ -178,12 +189,39 @@ void Player::GiveUp() {
   state_ = OpenState::GivenUp;
 }
 
-std::optional<double> Player::NumberProperty(const char* name) const {
-  double value = 0;
-  if (mpv_get_property(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0) return value;
-  int flag = 0;
-  if (mpv_get_property(handle_, name, MPV_FORMAT_FLAG, &flag) >= 0) return flag;
+std::optional<double> Player::NumberProperty(const char* name) {
+  // Read without waiting for the engine's core, which may itself wait for this thread to draw
+  // or to load a decoder's interop: the events go on being handled meanwhile.
+  for (const mpv_format format : {MPV_FORMAT_DOUBLE, MPV_FORMAT_FLAG}) {
+    QEventLoop replied;
+    number_ = {&replied, std::nullopt};
+    mpv_get_property_async(handle_, kNumber, name, format);
+    QTimer::singleShot(kNumberReplyMs, &replied, &QEventLoop::quit);
+    replied.exec();
+    const std::optional<double> value = number_.value;
+    number_ = {};
+    if (value) return value;
+  }
   return std::nullopt;
+}
+
+void Player::Replied(uint64_t read, int error, const mpv_event_property& property) {
+  if (read == kNumber && number_.loop) {
+    if (error >= 0 && property.format == MPV_FORMAT_DOUBLE)
+      number_.value = *static_cast<const double*>(property.data);
+    else if (error >= 0 && property.format == MPV_FORMAT_FLAG)
+      number_.value = *static_cast<const int*>(property.data);
+    number_.loop->quit();
+  } else if (read == kPlaylistAtEnd && endedAtOpen_ == opens_) {
+    const std::optional<int64_t> last =
+        error >= 0 && property.format == MPV_FORMAT_NODE
+            ? LastEntryId(*static_cast<const mpv_node*>(property.data))
+            : std::nullopt;
+    // An entry that fails makes way for the next one.
+    if (last && *last != endedEntry_) return;
+    if (state_ == OpenState::Opening) state_ = OpenState::Failed;
+    StreamEnded();
+  }
 }
 
 void Player::PropertyChanged(uint64_t observed, const mpv_event_property& property) {
@@ -225,15 +263,20 @@ void Player::DrainEvents() {
       case MPV_EVENT_FILE_LOADED:
         if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;
         break;
-      case MPV_EVENT_END_FILE:
-        // The end of an earlier stream comes before the start of the one being opened. A
-        // playlist ends as its entries take its place, and an entry that fails makes way for
-        // the next one.
-        if (awaitingStart_ ||
-            MoreEntriesFollow(handle_, *static_cast<mpv_event_end_file*>(event->data)))
-          break;
-        if (state_ == OpenState::Opening) state_ = OpenState::Failed;
-        StreamEnded();
+      case MPV_EVENT_END_FILE: {
+        const auto& end = *static_cast<mpv_event_end_file*>(event->data);
+        // The end of an earlier stream comes before the start of the one being opened, and a
+        // playlist ends as its entries take its place.
+        if (awaitingStart_ || end.reason == MPV_END_FILE_REASON_REDIRECT) break;
+        // Whether a further entry follows, the playlist tells.
+        endedEntry_ = end.playlist_entry_id;
+        endedAtOpen_ = opens_;
+        mpv_get_property_async(handle_, kPlaylistAtEnd, "playlist", MPV_FORMAT_NODE);
+        break;
+      }
+      case MPV_EVENT_GET_PROPERTY_REPLY:
+        Replied(event->reply_userdata, event->error,
+                *static_cast<const mpv_event_property*>(event->data));
         break;
       case MPV_EVENT_PROPERTY_CHANGE:
         PropertyChanged(event->reply_userdata,

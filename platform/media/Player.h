@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+
+class QEventLoop;
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,7 +46,7 @@ class Player : public QObject {
   // Ends an open that takes too long; the engine may stay busy with it for a while.
   void GiveUp();
   // One of the engine's numeric properties, a flag as 0 or 1; nullopt while it has no value.
-  std::optional<double> NumberProperty(const char* name) const;
+  std::optional<double> NumberProperty(const char* name);
   // Whether the open stream plays on: it has not reached its end or broken off.
   bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
   // Whether the open stream is a live one: from the network, and without a place to seek to.
@@ -68,6 +70,7 @@ class Player : public QObject {
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
   void SetPaused(bool paused);
+  void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
 
@@ -82,4 +85,14 @@ class Player : public QObject {
   OpenState state_ = OpenState::Idle;
   bool awaitingStart_ = false;
   bool ended_ = false;
+  // Counts the opens, so that a reply about an earlier stream's end is known as such.
+  uint64_t opens_ = 0;
+  uint64_t endedAtOpen_ = 0;
+  int64_t endedEntry_ = 0;
+  // A probe's read while it waits for the engine's answer.
+  struct NumberRead {
+    QEventLoop* loop = nullptr;
+    std::optional<double> value;
+  };
+  NumberRead number_;
 };
