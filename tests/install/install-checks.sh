@@ -84,9 +84,14 @@ check_window() {
   efir=$!
   # Killed, not closed: it is here only to be looked at, and saves nothing.
   trap 'kill -KILL "$efir" 2>/dev/null; rm -rf "$home"' EXIT
-  local window
-  window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$efir" | head -n 1)
-  [[ -n "$window" ]] || fail "no window"
+  # Other tests' windows come and go on the same display: a search that meets one going ends
+  # with an X error, and is made again.
+  local window="" deadline=$((SECONDS + 30))
+  until window=$(xdotool search --onlyvisible --pid "$efir" 2>/dev/null | head -n 1) &&
+    [[ -n "$window" ]]; do
+    ((SECONDS < deadline)) || fail "no window"
+    sleep 0.1
+  done
   local properties
   # Long enough for the largest icon, which xprop would otherwise cut off.
   properties=$(xprop -len 1000000 -id "$window" WM_CLASS _NET_WM_ICON)
