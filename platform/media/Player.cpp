@@ -190,8 +190,8 @@ void Player::GiveUp() {
 }
 
 std::optional<double> Player::NumberProperty(const char* name) {
-  // Read without waiting for the engine's core, which may itself wait for this thread to draw
-  // or to load a decoder's interop: the events go on being handled meanwhile.
+  // Read without waiting for the engine's core, which may itself be waiting for this thread:
+  // the events and frames go on being handled meanwhile.
   for (const mpv_format format : {MPV_FORMAT_DOUBLE, MPV_FORMAT_FLAG}) {
     QEventLoop replied;
     number_ = {&replied, std::nullopt};
