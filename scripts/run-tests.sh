@@ -15,7 +15,6 @@ start_weston() {
   weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
     --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
   weston=$!
-  trap 'kill "$weston" 2>/dev/null; wait "$weston" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
   local deadline=$((SECONDS + 30))
   until [[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ]]; do
     if ! kill -0 "$weston" 2>/dev/null || ((SECONDS >= deadline)); then
@@ -27,6 +26,26 @@ start_weston() {
   done
 }
 
+# A session bus of the run's own, as a desktop session has. Without one, libdbus would start a
+# bus for the X display from every test program that plays (a fork of a threaded process, which
+# the sanitizers cannot take) and leave it running. Tests that need a bus, or none, set their own.
+start_session_bus() {
+  local started
+  started=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$started")
+  bus=$(sed -n 2p <<<"$started")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+end_run() {
+  kill $weston $bus 2>/dev/null || true
+  wait $weston 2>/dev/null || true
+  rm -rf "${XDG_RUNTIME_DIR:-}"
+}
+
+weston="" bus=""
+trap end_run EXIT
 start_weston
+start_session_bus
 xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" \
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${@:2}"
