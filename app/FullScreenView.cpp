@@ -29,7 +29,7 @@ void TForm1::Panel1DblClick(TObject* /*Sender*/) {
 }
 
 FullScreenView::FullScreenView(TForm1& form)
-    : QObject(&form), form_(form), escape_(new QShortcut(Qt::Key_Escape, &form)) {
+    : form_(form), escape_(new QShortcut(Qt::Key_Escape, &form)) {
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &FullScreenView::Leave);
   pointerRest_.setSingleShot(true);

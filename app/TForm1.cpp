@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 
 #include "app/CurrentChannel.h"
+#include "app/FullScreenView.h"
 #include "channels/ChannelFile.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/media/ComLibrary.h"
@@ -13,6 +14,8 @@ TForm1::TForm1() {
   CreateControls();
   WireEvents();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
   CoInitialize(nullptr);

@@ -6,6 +6,8 @@
 // channels/, playback in playback/. The controls' classes come with the window, so that those
 // handlers reach a control through the window alone.
 
+#include <memory>
+
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/Button.h"
 #include "platform/forms/Form.h"
@@ -20,6 +22,7 @@ class TForm1 : public TForm {
   // Creates the controls from the window's layout and wires their events. FormCreate runs
   // afterwards, through DoCreate, once the object is complete.
   TForm1();
+  ~TForm1() override;
 
   // The controls, in creation and tab order; the window owns them as their Qt parent.
   TPanel* Panel1 = nullptr;
@@ -44,8 +47,9 @@ class TForm1 : public TForm {
   void CreateControls();
   void WireEvents();
 
-  // Watching the video area full screen; the window owns it as its Qt parent.
-  FullScreenView* fullScreen_ = nullptr;
+  // Watching the video area full screen. It watches the controls' events, so it goes before
+  // they do, while the window is still whole.
+  std::unique_ptr<FullScreenView> fullScreen_;
 
   bool comUninitialized_ = false;
   bool saveTried_ = false;

@@ -70,7 +70,7 @@ void TForm1::WireEvents() {
   OnShow = std::bind_front(&TForm1::FormShow, this);
   OnClose = std::bind_front(&TForm1::FormClose, this);
   Panel1->OnResize = std::bind_front(&TForm1::Panel1Resize, this);
-  fullScreen_ = new FullScreenView(*this);
+  fullScreen_ = std::make_unique<FullScreenView>(*this);
   Panel1->OnDblClick = std::bind_front(&TForm1::Panel1DblClick, this);
   ValueListEditor1->OnDblClick = std::bind_front(&TForm1::ValueListEditor1DblClick, this);
   AcceptPlaylistDrops(ValueListEditor1);
