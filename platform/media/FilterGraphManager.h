@@ -29,7 +29,7 @@ class FilterGraphManager final : public IGraphBuilder, public IMediaControl, pub
   HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
 
   // For the benchmark knobs, which read the engine's figures.
-  Player& GraphPlayer() const { return *player_; }
+  Player& GraphPlayer() { return *player_; }
 
   FilterGraphManager(const FilterGraphManager&) = delete;
   FilterGraphManager& operator=(const FilterGraphManager&) = delete;

@@ -36,7 +36,7 @@ void SetPictureDrawing(PictureDrawing drawing);
 // One of the engine's numeric properties for the player of `graph` (a graph CoCreateInstance
 // made), such as "time-pos" (seconds into the stream), "avsync" (sound minus picture, in
 // seconds), "frame-drop-count" or the flag "pause" (as 0 or 1); nullopt while the engine has
-// no value for it.
+// no value for it. The event loop runs while the engine answers.
 std::optional<double> EngineNumber(IGraphBuilder* graph, const char* property);
 
 // --- Read by the media layer.

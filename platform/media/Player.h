@@ -46,6 +46,7 @@ class Player : public QObject {
   // Ends an open that takes too long; the engine may stay busy with it for a while.
   void GiveUp();
   // One of the engine's numeric properties, a flag as 0 or 1; nullopt while it has no value.
+  // Runs the event loop while it waits for the engine's answer (up to 2 s).
   std::optional<double> NumberProperty(const char* name);
   // Whether the open stream plays on: it has not reached its end or broken off.
   bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
