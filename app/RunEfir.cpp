@@ -11,8 +11,8 @@
 
 #include "app/TForm1.h"
 #include "platform/forms/SessionEnd.h"
-#include "platform/media/ComLibrary.h"
-#include "platform/media/EngineLibrary.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/media/engine/EngineLibrary.h"
 #include "playback/PlaybackGraph.h"
 
 namespace {

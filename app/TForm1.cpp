@@ -6,7 +6,7 @@
 #include "app/FullScreenView.h"
 #include "channels/ChannelFile.h"
 #include "channels/list/ValueListEditor.h"
-#include "platform/media/ComLibrary.h"
+#include "platform/com/ComLibrary.h"
 
 TForm1* Form1 = nullptr;
 

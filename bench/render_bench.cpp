@@ -39,7 +39,7 @@
 #include <string>
 
 #include "platform/media/ComInstance.h"
-#include "platform/media/ComPtr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/media/PlaybackProbe.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/ComPtr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/media/FilterGraph.h"
 
 // The graph that plays the current channel: three references to the same graph, empty when

@@ -8,7 +8,7 @@
 #include "channels/list/ValueListEditor.h"
 #include "channels/playlist/PlaylistImport.h"
 #include "platform/forms/BusyScope.h"
-#include "platform/playlist/AddressParts.h"
+#include "platform/streams/AddressParts.h"
 
 namespace {
 

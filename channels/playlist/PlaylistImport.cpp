@@ -1,10 +1,11 @@
 #include "channels/playlist/PlaylistImport.h"
 
 #include "channels/list/ValueListEditor.h"
+#include "platform/forms/BusyScope.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/media/PlaylistSource.h"
-#include "platform/playlist/AddressParts.h"
-#include "platform/playlist/M3uPlaylist.h"
+#include "platform/streams/PlaylistSource.h"
+#include "platform/streams/AddressParts.h"
+#include "platform/streams/M3uPlaylist.h"
 
 namespace {
 
@@ -17,7 +18,10 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
 }
 
 std::vector<PlaylistEntry> ChannelsOf(const QString& address) {
-  PlaylistSource source = ReadPlaylistSource(address, QDeadlineTimer(kFetchMilliseconds));
+  BusyScope busy;
+  PlaylistSource source =
+      ReadPlaylistSource(address, QDeadlineTimer(kFetchMilliseconds),
+                         [&busy](int maxMilliseconds) { busy.ProcessEvents(maxMilliseconds); });
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
       return {};

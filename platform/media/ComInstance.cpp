@@ -1,6 +1,6 @@
 #include "platform/media/ComInstance.h"
 
-#include "platform/media/ComLibrary.h"
+#include "platform/com/ComLibrary.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FilterGraphManager.h"
 

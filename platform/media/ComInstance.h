@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/media/Unknown.h"
+#include "platform/com/Unknown.h"
 
 using DWORD = std::uint32_t;
 

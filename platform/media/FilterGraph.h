@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/media/Unknown.h"
+#include "platform/com/Unknown.h"
 
 class QWidget;
 

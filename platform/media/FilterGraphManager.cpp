@@ -5,8 +5,8 @@
 
 #include "platform/forms/BusyScope.h"
 #include "platform/media/PlaybackProbe.h"
-#include "platform/media/PlayerPool.h"
-#include "platform/media/PlaylistResolver.h"
+#include "platform/media/engine/PlayerPool.h"
+#include "platform/streams/PlaylistResolver.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
   BusyScope busy;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
-  PlaylistResolver addresses(address, deadline);
+  PlaylistResolver addresses(address, deadline,
+                             [&busy](int maxMilliseconds) { busy.ProcessEvents(maxMilliseconds); });
   // A playlist's entries are tried in turn until one opens.
   while (const std::optional<QByteArray> next = addresses.Next()) {
     player_->Open(*next);

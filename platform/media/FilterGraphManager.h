@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "platform/media/FilterGraph.h"
-#include "platform/media/Player.h"
-#include "platform/media/ScreenSaverInhibitor.h"
+#include "platform/media/engine/Player.h"
+#include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/media/StreamReconnector.h"
-#include "platform/media/VideoWindowWidget.h"
+#include "platform/media/video/VideoWindowWidget.h"
 
 class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
  public:

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/media/PlayerOptions.h"
+#include "platform/media/engine/PlayerOptions.h"
 
 class IGraphBuilder;
 class QImage;

@@ -4,7 +4,7 @@
 #include <array>
 #include <chrono>
 
-#include "platform/media/Player.h"
+#include "platform/media/engine/Player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/CurrentChannel.h"
-#include "platform/media/ComLibrary.h"
+#include "platform/com/ComLibrary.h"
 #include "support/DialogWatcher.h"
 #include "support/TestFiles.h"
 #include "support/TestWindow.h"

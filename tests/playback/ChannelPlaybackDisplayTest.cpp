@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/CurrentChannel.h"
-#include "platform/media/ComLibrary.h"
+#include "platform/com/ComLibrary.h"
 #include "support/DialogWatcher.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"

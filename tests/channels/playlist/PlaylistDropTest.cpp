@@ -9,7 +9,7 @@
 
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
-#include "platform/playlist/M3uPlaylist.h"
+#include "platform/streams/M3uPlaylist.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
 #include "support/TempFolder.h"

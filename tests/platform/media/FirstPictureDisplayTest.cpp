@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/media/ComInstance.h"
-#include "platform/media/ComLibrary.h"
-#include "platform/media/ComPtr.h"
+#include "platform/com/ComLibrary.h"
+#include "platform/com/ComPtr.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
 #include "support/streaming/PictureCheck.h"

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/media/EngineLibrary.h"
-#include "platform/media/GlFrameRenderer.h"
+#include "platform/media/engine/EngineLibrary.h"
+#include "platform/media/video/GlFrameRenderer.h"
 #include "platform/media/PlaybackProbe.h"
-#include "platform/media/Player.h"
-#include "platform/media/SoftwareFrameRenderer.h"
+#include "platform/media/engine/Player.h"
+#include "platform/media/video/SoftwareFrameRenderer.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/TForm1.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/Panel.h"
-#include "platform/media/ComLibrary.h"
+#include "platform/com/ComLibrary.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
 #include "playback/PlaybackGraph.h"

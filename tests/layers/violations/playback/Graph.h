@@ -4,4 +4,4 @@
 
 #include "../channels/Commands.h"
 #include "app/TForm1.h"
-#include "platform/media/Player.h"
+#include "platform/media/engine/Player.h"

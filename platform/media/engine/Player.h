@@ -1,0 +1,99 @@
+#pragma once
+
+// One player of the engine (libmpv) with the renderer of its pictures. The layer's rules
+// (threads, ownership, order of teardown) are in README.md beside this file.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+class QEventLoop;
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/media/video/FrameRenderer.h"
+#include "platform/media/engine/PlayerOptions.h"
+#include "platform/media/video/VideoWindowWidget.h"
+
+struct mpv_handle;
+struct mpv_event_property;
+
+class Player : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class OpenState { Idle, Opening, Open, Failed, GivenUp };
+
+  // Null when the engine cannot be started.
+  static std::unique_ptr<Player> Create(PlayerProfile profile);
+  ~Player() override;
+
+  PlayerProfile Profile() const { return profile_; }
+  // Null when the player can show no pictures (sound still plays).
+  FrameRenderer* Renderer() const { return renderer_.get(); }
+  // The window that shows the pictures, kept from one stream to the next (made anew if an
+  // owner destroyed it).
+  VideoWindowWidget* Window();
+
+  // Starts opening the address, paused; the outcome comes as State() leaves Opening. An http(s)
+  // address may carry header fields after a "|"; a playlist plays its first entry that opens.
+  void Open(const QByteArray& address);
+  OpenState State() const { return state_; }
+  void Play();
+  // Ends the stream; the player can open another one afterwards.
+  void Stop();
+  // Ends an open that takes too long; the engine may stay busy with it for a while.
+  void GiveUp();
+  // One of the engine's numeric properties, a flag as 0 or 1; nullopt while it has no value.
+  // Runs the event loop while it waits for the engine's answer (up to 2 s).
+  std::optional<double> NumberProperty(const char* name);
+  // Whether the open stream plays on: it has not reached its end or broken off.
+  bool PlaysOn() const { return state_ == OpenState::Open && !ended_; }
+  // Whether the open stream is a live one: from the network, and without a place to seek to.
+  bool Live() const { return network_ && !seekable_; }
+  // Opens the address of the open stream again and plays it, keeping the last picture until
+  // the first new one. The outcome comes as advanced() or as ended().
+  void Reopen();
+
+  // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
+  // away from the GUI thread, and waited for, within a deadline, when the application ends.
+  static void Abandon(std::unique_ptr<Player> player);
+
+ signals:
+  // The open stream has reached its end or broken off; its last picture stays.
+  void ended();
+  // The open stream's playback has moved on.
+  void advanced();
+
+ private:
+  Player(mpv_handle* handle, PlayerProfile profile);
+  void DrainEvents();
+  void PropertyChanged(uint64_t observed, const mpv_event_property& property);
+  void SetPaused(bool paused);
+  void Replied(uint64_t read, int error, const mpv_event_property& property);
+  void StreamEnded();
+  void Command(std::initializer_list<const char*> arguments);
+
+  mpv_handle* handle_;
+  PlayerProfile profile_;
+  QByteArray address_;
+  bool network_ = false;
+  bool seekable_ = true;
+  QByteArray engineUserAgent_;
+  std::unique_ptr<FrameRenderer> renderer_;
+  QPointer<VideoWindowWidget> window_;
+  OpenState state_ = OpenState::Idle;
+  bool awaitingStart_ = false;
+  bool ended_ = false;
+  // Counts the opens, so that a reply about an earlier stream's end is known as such.
+  uint64_t opens_ = 0;
+  uint64_t endedAtOpen_ = 0;
+  int64_t endedEntry_ = 0;
+  // A probe's read while it waits for the engine's answer.
+  struct NumberRead {
+    QEventLoop* loop = nullptr;
+    std::optional<double> value;
+  };
+  NumberRead number_;
+};

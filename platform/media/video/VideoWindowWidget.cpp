@@ -1,0 +1,106 @@
+#include "platform/media/video/VideoWindowWidget.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "platform/media/PlaybackProbe.h"
+#include "platform/media/video/UserInput.h"
+
+namespace {
+
+void Forward(QEvent* event, QWidget* drain) {
+  if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+    QMouseEvent copy(mouse->type(), drain->mapFromGlobal(mouse->globalPosition()),
+                     mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                     mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    // A copy stamps the pointer's press with its own time: without the original's, the next
+    // press of a double click would no longer count as its second.
+    copy.setTimestamp(mouse->timestamp());
+    QCoreApplication::sendEvent(drain, &copy);
+  } else if (auto* key = dynamic_cast<QKeyEvent*>(event)) {
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                   key->count());
+    copy.setTimestamp(key->timestamp());
+    QCoreApplication::sendEvent(drain, &copy);
+  }
+}
+
+}  // namespace
+
+VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(renderer) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  hide();
+  if (!renderer) return;
+  EmbedSurface();
+  connect(renderer, &FrameRenderer::pictureChanged, this, [this] {
+    ShowWhenPicture();
+    // A surface shows the pictures by itself.
+    if (!surfaceHolder_) update();
+  });
+}
+
+void VideoWindowWidget::EmbedSurface() {
+  std::unique_ptr<VideoSurface> surface = renderer_->MakeSurface();
+  if (!surface) return;
+  connect(surface.get(), &VideoSurface::firstPictureShown, this,
+          &VideoWindowWidget::ReportFirstPicture);
+  surfaceHolder_ = QWidget::createWindowContainer(surface.release(), this);
+  surfaceHolder_->setFocusPolicy(Qt::NoFocus);
+  surfaceHolder_->setGeometry(rect());
+}
+
+void VideoWindowWidget::SetOwner(QWidget* owner) {
+  const QRect position = geometry();
+  setParent(owner);
+  setGeometry(position);
+  ShowWhenPicture();
+}
+
+void VideoWindowWidget::SetPosition(const QRect& rectangle) { setGeometry(rectangle); }
+
+void VideoWindowWidget::Retire() {
+  hide();
+  setParent(nullptr);
+  drain_ = nullptr;
+  firstPictureReported_ = false;
+}
+
+void VideoWindowWidget::ShowWhenPicture() {
+  // Without an owner it would become a window of its own.
+  if (!parentWidget() || !renderer_ || !renderer_->HasPicture() || isVisible()) return;
+  show();
+  raise();
+}
+
+void VideoWindowWidget::ReportFirstPicture(const QImage& painted) {
+  if (firstPictureReported_) return;
+  firstPictureReported_ = true;
+  // What is painted now reaches the screen when the paint is over.
+  QTimer::singleShot(0, this, [painted] { NotifyFirstPicture(painted); });
+}
+
+void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  if (!renderer_ || !renderer_->HasPicture() || renderer_->Picture().isNull()) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  painter.drawImage(rect(), renderer_->Picture());
+  if (!surfaceHolder_) ReportFirstPicture(renderer_->Picture());
+}
+
+bool VideoWindowWidget::event(QEvent* event) {
+  if (!IsUserInput(event->type())) return QWidget::event(event);
+  if (drain_) Forward(event, drain_);
+  event->accept();
+  return true;
+}
+
+void VideoWindowWidget::resizeEvent(QResizeEvent* /*event*/) {
+  if (surfaceHolder_) surfaceHolder_->setGeometry(rect());
+  if (renderer_) renderer_->SetTargetSize(size() * devicePixelRatioF());
+}

@@ -1,0 +1,43 @@
+#include "platform/streams/AddressParts.h"
+
+#include <QUrl>
+#include <array>
+
+namespace {
+
+qsizetype SchemeLength(QStringView address) {
+  const qsizetype colon = address.indexOf(u':');
+  if (colon < 2) return -1;
+  if (!address.front().isLetter() || address.front().unicode() > 0x7f) return -1;
+  for (const QChar c : address.first(colon)) {
+    const bool allowed =
+        (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.';
+    if (!allowed) return -1;
+  }
+  return colon;
+}
+
+}  // namespace
+
+bool HasScheme(QStringView address) { return SchemeLength(address) > 0; }
+
+bool IsNetworkAddress(QStringView address) {
+  static constexpr std::array<QStringView, 16> networkSchemes{
+      u"http",  u"https", u"mms",   u"mmsh",   u"mmst", u"rtsp", u"rtsps", u"rtmp",
+      u"rtmps", u"rtmpe", u"rtmpt", u"rtmpte", u"rtp",  u"udp",  u"srt",   u"ftp"};
+  const qsizetype length = SchemeLength(address);
+  if (length <= 0 || !address.sliced(length).startsWith(u"://")) return false;
+  const QStringView scheme = address.first(length);
+  for (const QStringView known : networkSchemes)
+    if (scheme.compare(known, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QString LastPathPart(const QString& address) {
+  // Header fields after a "|" are no part of the path.
+  const qsizetype bar = address.lastIndexOf(u'|');
+  const QString location = bar < 0 ? address : address.left(bar);
+  const QUrl url = HasScheme(location) ? QUrl(location) : QUrl::fromLocalFile(location);
+  const QString part = url.fileName();
+  return part.isEmpty() ? address : part;
+}

@@ -1,0 +1,129 @@
+#include "platform/streams/M3uPlaylist.h"
+
+#include <QDir>
+
+#include "platform/ini/IniText.h"
+#include "platform/streams/AddressParts.h"
+
+namespace {
+
+// The title of an #EXTINF line: what follows its last comma outside quoted attributes.
+QString ExtinfTitle(QStringView info) {
+  qsizetype comma = -1;
+  bool quoted = false;
+  for (qsizetype i = 0; i < info.size(); ++i) {
+    if (info[i] == u'"') quoted = !quoted;
+    if (info[i] == u',' && !quoted) comma = i;
+  }
+  return comma < 0 ? QString() : info.sliced(comma + 1).trimmed().toString();
+}
+
+// A header value in the form the address keeps after its "|": the characters that would
+// end the value or the field, and control characters, percent-encoded.
+QString EncodeHeaderValue(QStringView value) {
+  QString encoded;
+  encoded.reserve(value.size());
+  for (const QChar c : value) {
+    if (c == u'%' || c == u'&' || c == u'|' || c == u'=' || c.unicode() < 0x20 ||
+        c.unicode() == 0x7f) {
+      encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    } else {
+      encoded += c;
+    }
+  }
+  return encoded;
+}
+
+bool IsHttpAddress(QStringView address) {
+  return address.startsWith(u"http://", Qt::CaseInsensitive) ||
+         address.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+class M3uReader {
+ public:
+  explicit M3uReader(const QUrl& location)
+      : location_(location), network_(!location.isLocalFile()) {}
+
+  void Line(QStringView line) {
+    if (line.isEmpty()) return;
+    if (line.startsWith(u'#')) {
+      Directive(line);
+    } else {
+      Entry(line);
+    }
+  }
+
+  M3uPlaylist Take() { return std::move(playlist_); }
+  bool Full() const { return playlist_.entries.size() >= kMaxPlaylistEntries; }
+
+ private:
+  void Directive(QStringView line) {
+    if (line.startsWith(u"#EXT-X-")) {
+      playlist_.hls = true;
+    } else if (line.startsWith(u"#EXTINF:")) {
+      title_ = ExtinfTitle(line.sliced(8));
+    } else if (line.startsWith(u"#EXTVLCOPT:")) {
+      VlcOption(line.sliced(11));
+    }
+  }
+
+  void VlcOption(QStringView option) {
+    const qsizetype equals = option.indexOf(u'=');
+    if (equals < 0) return;
+    const QStringView key = option.first(equals).trimmed();
+    const QString value = EncodeHeaderValue(option.sliced(equals + 1).trimmed());
+    if (key.compare(u"http-user-agent", Qt::CaseInsensitive) == 0) {
+      headers_.append(QStringLiteral("User-Agent=") + value);
+    } else if (key.compare(u"http-referrer", Qt::CaseInsensitive) == 0) {
+      headers_.append(QStringLiteral("Referer=") + value);
+    }
+  }
+
+  void Entry(QStringView line) {
+    QString address = Resolved(line);
+    const QString title = std::exchange(title_, QString());
+    const QStringList headers = std::exchange(headers_, {});
+    if (network_ && !IsNetworkAddress(address)) return;
+    if (!headers.isEmpty() && IsHttpAddress(address))
+      address += (address.contains(u'|') ? u'&' : u'|') + headers.join(u'&');
+    playlist_.entries.push_back({title.isEmpty() ? LastPathPart(address) : title, address});
+  }
+
+  QString Resolved(QStringView line) const {
+    if (HasScheme(line)) return line.toString();
+    if (network_) return location_.resolved(QUrl(line.toString())).toString();
+    if (QDir::isAbsolutePath(line.toString())) return line.toString();
+    return QDir::cleanPath(Folder() + u'/' + line.toString());
+  }
+
+  QString Folder() const {
+    const QString path = location_.toLocalFile();
+    return path.left(path.lastIndexOf(u'/'));
+  }
+
+  const QUrl location_;
+  const bool network_;
+  QString title_;
+  QStringList headers_;
+  M3uPlaylist playlist_;
+};
+
+}  // namespace
+
+void BoundPlaylistBytes(QByteArray& bytes) {
+  if (bytes.size() <= kMaxPlaylistBytes) return;
+  bytes.truncate(kMaxPlaylistBytes);
+  bytes.truncate(bytes.lastIndexOf('\n') + 1);
+}
+
+M3uPlaylist ParseM3u(QByteArray bytes, const QUrl& location) {
+  // Playlists come from the same Russian-language systems as channel files, in the same forms.
+  const QString text = DecodeIniText(bytes);
+  bytes.clear();
+  M3uReader reader(location);
+  for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+    if (reader.Full()) break;
+    reader.Line(line.trimmed());
+  }
+  return reader.Take();
+}

@@ -1,0 +1,80 @@
+#include "platform/streams/PlaylistResolver.h"
+
+#include <QString>
+#include <QUrl>
+#include <utility>
+
+#include "platform/streams/PlaylistSource.h"
+#include "platform/streams/StreamAddress.h"
+#include "platform/streams/AddressParts.h"
+#include "platform/streams/M3uPlaylist.h"
+
+namespace {
+
+// The header fields typed after an http(s) address, with their "|"; empty when it has none.
+QByteArray TypedFields(const QByteArray& address) {
+  return address.sliced(SplitStreamAddress(address).location.size());
+}
+
+// A stream or a file, never one of the engine's special sources (filters, descriptors, its
+// own playlists), which the user's own typing may name but a playlist may not.
+bool IsStreamOrFile(const QString& address) {
+  return IsNetworkAddress(address) || !HasScheme(address) ||
+         address.startsWith(u"file:", Qt::CaseInsensitive);
+}
+
+QByteArray WithFields(const QString& entry, const QUrl& playlist, const QByteArray& fields) {
+  QByteArray address = entry.toUtf8();
+  if (fields.isEmpty() || address.contains('|')) return address;
+  const QUrl url(entry);
+  const bool http = url.scheme() == u"http" || url.scheme() == u"https";
+  return http && url.host() == playlist.host() ? address + fields : address;
+}
+
+struct Look {
+  enum class Kind { Stream, M3u, Unreadable };
+  Kind kind = Kind::Stream;
+  QList<QByteArray> entries;  // of an M3U playlist
+};
+
+Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait& wait) {
+  PlaylistSource source = ReadPlaylistSource(QString::fromUtf8(address), deadline, wait);
+  switch (source.kind) {
+    case PlaylistSource::Kind::Unreadable:
+      return {Look::Kind::Unreadable, {}};
+    case PlaylistSource::Kind::Stream:
+      return {};
+    case PlaylistSource::Kind::Playlist:
+      break;
+  }
+  const M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
+  if (playlist.hls) return {};
+  const QByteArray fields = TypedFields(address);
+  Look look{Look::Kind::M3u, {}};
+  look.entries.reserve(static_cast<qsizetype>(playlist.entries.size()));
+  for (const PlaylistEntry& entry : playlist.entries) {
+    if (IsStreamOrFile(entry.address))
+      look.entries.append(WithFields(entry.address, source.location, fields));
+  }
+  return look;
+}
+
+}  // namespace
+
+PlaylistResolver::PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait)
+    : address_(std::move(address)), deadline_(deadline), wait_(std::move(wait)) {}
+
+std::optional<QByteArray> PlaylistResolver::Next() {
+  if (!typedLookedAt_) {
+    typedLookedAt_ = true;
+    Look look = LookAt(address_, deadline_, wait_);
+    if (look.kind == Look::Kind::Stream) return address_;
+    entries_ = std::move(look.entries);
+  }
+  while (nextEntry_ < entries_.size() && !deadline_.hasExpired()) {
+    QByteArray entry = std::exchange(entries_[nextEntry_++], {});
+    // A playlist in a playlist would reach the engine whole.
+    if (LookAt(entry, deadline_, wait_).kind == Look::Kind::Stream) return entry;
+  }
+  return std::nullopt;
+}

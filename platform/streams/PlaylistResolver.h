@@ -1,0 +1,36 @@
+#pragma once
+
+// What the engine is given to play for an address. The engine would read an M3U playlist whole,
+// however large it is, so an address that may be one is looked at before the engine gets it: a
+// playlist is read here, within its bounds, and the engine gets its entries one at a time instead;
+// an HLS playlist is one stream, which the engine reads itself.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <optional>
+
+#include "platform/streams/PlaylistSource.h"
+
+class PlaylistResolver {
+ public:
+  // `address` as typed, with any header fields after a "|". Addresses are looked at, by
+  // Next(), until `deadline`, with `wait` handling the caller's events meanwhile.
+  PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait);
+
+  // The next address to try; nullopt when none is left. First the typed address, unless it is
+  // an M3U playlist; then the playlist's entries in order (of a network playlist only those on
+  // the network, of a local one those on the network or on the disk), an http(s) entry on the
+  // playlist's own server taking the playlist's header fields unless it has its own. An entry
+  // that is an M3U playlist itself, or a playlist that cannot be had, is skipped; once the
+  // deadline has passed, no entry is left.
+  std::optional<QByteArray> Next();
+
+ private:
+  QByteArray address_;
+  QDeadlineTimer deadline_;
+  EventWait wait_;
+  bool typedLookedAt_ = false;
+  QList<QByteArray> entries_;
+  qsizetype nextEntry_ = 0;
+};

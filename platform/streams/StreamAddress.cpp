@@ -1,0 +1,49 @@
+#include "platform/streams/StreamAddress.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsHttpAddress(const QByteArray& address) {
+  const QByteArray scheme = address.left(8).toLower();
+  return scheme.startsWith("http://") || scheme.startsWith("https://");
+}
+
+bool IsToken(const QByteArray& name) {
+  static constexpr QByteArrayView extra = "!#$%&'*+-.^_`|~";
+  return !name.isEmpty() && std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           extra.contains(c);
+  });
+}
+
+bool IsSafeValue(const QByteArray& value) {
+  return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
+}
+
+void AddField(StreamAddress& address, const QByteArray& name, QByteArray value) {
+  if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) {
+    address.userAgent = std::move(value);
+  } else if (name.compare("Referer", Qt::CaseInsensitive) == 0 ||
+             name.compare("Referrer", Qt::CaseInsensitive) == 0) {
+    address.referrer = std::move(value);
+  } else {
+    address.otherFields.append({name, std::move(value)});
+  }
+}
+
+}  // namespace
+
+StreamAddress SplitStreamAddress(const QByteArray& address) {
+  const qsizetype bar = address.lastIndexOf('|');
+  if (bar < 0 || !IsHttpAddress(address)) return {address, {}, {}, {}};
+  StreamAddress split{address.left(bar), {}, {}, {}};
+  for (const QByteArray& field : address.sliced(bar + 1).split('&')) {
+    const qsizetype equals = field.indexOf('=');
+    if (equals < 0) continue;
+    const QByteArray name = field.first(equals).trimmed();
+    QByteArray value = QByteArray::fromPercentEncoding(field.sliced(equals + 1));
+    if (IsToken(name) && IsSafeValue(value)) AddField(split, name, std::move(value));
+  }
+  return split;
+}

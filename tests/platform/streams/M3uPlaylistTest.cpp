@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QUrl>
+
+#include "platform/streams/M3uPlaylist.h"
+
+namespace {
+
+const QUrl kLocal = QUrl::fromLocalFile("/srv/tv/list.m3u");
+const QUrl kNetwork("http://provider.example/lists/tv.m3u");
+
+struct PlaylistCase {
+  const char* label;
+  QByteArray text;
+  QUrl location;
+  QStringList expected;  // name|address of every entry
+};
+
+void PrintTo(const PlaylistCase& c, std::ostream* os) { *os << c.label; }
+
+QStringList Rows(const M3uPlaylist& playlist) {
+  QStringList rows;
+  for (const PlaylistEntry& entry : playlist.entries) rows << entry.name + u'|' + entry.address;
+  return rows;
+}
+
+class M3uPlaylistTest : public testing::TestWithParam<PlaylistCase> {};
+
+TEST_P(M3uPlaylistTest, GivesTheChannelsInOrder) {
+  const PlaylistCase& c = GetParam();
+  const M3uPlaylist playlist = ParseM3u(c.text, c.location);
+  EXPECT_FALSE(playlist.hls);
+  EXPECT_EQ(Rows(playlist), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Playlists, M3uPlaylistTest,
+    testing::Values(
+        PlaylistCase{"PlainEntriesAreNamedByTheirLastPathPart",
+                     "news.ts\nhttp://h.example/live/sport.ts?token=1\n\nudp://@239.0.0.1:1234\n",
+                     kLocal,
+                     {"news.ts|/srv/tv/news.ts", "sport.ts|http://h.example/live/sport.ts?token=1",
+                      "udp://@239.0.0.1:1234|udp://@239.0.0.1:1234"}},
+        PlaylistCase{"ExtendedTitlesInUtf8",
+                     "#EXTM3U\n#EXTINF:-1,Первый канал\nhttp://h.example/1.ts\n"
+                     "#EXTINF:0, Россия 24 \nhttp://h.example/2.ts\n",
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts"),
+                      QStringLiteral("Россия 24|http://h.example/2.ts")}},
+        PlaylistCase{"Windows1251WhenNotUtf8",
+                     "#EXTM3U\n#EXTINF:-1,\xD0\xEE\xF1\xF1\xE8\xFF\nhttp://h.example/r.ts\n",
+                     kNetwork,
+                     {QStringLiteral("Россия|http://h.example/r.ts")}},
+        PlaylistCase{"ByteOrderMarkAndCrlf",
+                     "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Канал\r\nhttp://h.example/k.ts\r\n",
+                     kNetwork,
+                     {QStringLiteral("Канал|http://h.example/k.ts")}},
+        PlaylistCase{"CommasInQuotedAttributesAreNoTitle",
+                     "#EXTM3U\n"
+                     "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"News, Sport\",Channel, One\n"
+                     "http://h.example/1.ts\n"
+                     "#EXTINF:-1 tvg-id=\"x,y\"\nhttp://h.example/untitled.ts\n",
+                     kNetwork,
+                     {"One|http://h.example/1.ts", "untitled.ts|http://h.example/untitled.ts"}},
+        PlaylistCase{"GroupsAndCommentsAreNoNames",
+                     "#EXTM3U url-tvg=\"http://epg.example/\"\n#EXTINF:-1 group-title=\"G\",N\n"
+                     "#EXTGRP:Films\n# a comment\nhttp://h.example/n.ts\n#EXTGRP:Other\n"
+                     "http://h.example/m.ts\n",
+                     kNetwork,
+                     {"N|http://h.example/n.ts", "m.ts|http://h.example/m.ts"}},
+        PlaylistCase{"RelativeEntriesAgainstAUrl",
+                     "ch/1.ts\n/root.ts\n../up.ts\n//other.example/o.ts\n",
+                     kNetwork,
+                     {"1.ts|http://provider.example/lists/ch/1.ts",
+                      "root.ts|http://provider.example/root.ts",
+                      "up.ts|http://provider.example/up.ts", "o.ts|http://other.example/o.ts"}},
+        PlaylistCase{
+            "RelativeEntriesAgainstAFile",
+            "ch/1.ts\n../x.ts\n/abs/y.ts\nfile:///srv/z.ts\n",
+            kLocal,
+            {"1.ts|/srv/tv/ch/1.ts", "x.ts|/srv/x.ts", "y.ts|/abs/y.ts", "z.ts|file:///srv/z.ts"}},
+        PlaylistCase{
+            "VlcHeaderOptionsGoIntoTheirEntrysAddress",
+            "#EXTM3U\n#EXTINF:-1,H\n#EXTVLCOPT:http-user-agent=Foo/1.0 (X&Y|Z)\n"
+            "#EXTVLCOPT:http-referrer=http://site.example/?a=1\n"
+            "#EXTVLCOPT:network-caching=1000\nhttp://h.example/a.ts\n"
+            "#EXTINF:-1,Plain\nhttp://h.example/b.ts\n"
+            "#EXTVLCOPT:http-user-agent=Foo\nhttp://h.example/c.ts|X-Token=1\n"
+            "#EXTVLCOPT:http-user-agent=Foo\nrtsp://h.example/d\n",
+            kNetwork,
+            {"H|http://h.example/a.ts|User-Agent=Foo/1.0 (X%26Y%7CZ)"
+             "&Referer=http://site.example/?a%3D1",
+             "Plain|http://h.example/b.ts", "c.ts|http://h.example/c.ts|X-Token=1&User-Agent=Foo",
+             "d|rtsp://h.example/d"}},
+        PlaylistCase{
+            "EmptyPlaylist", "#EXTM3U\n\n# nothing here\n#EXTINF:-1,Orphan\n", kNetwork, {}},
+        PlaylistCase{"NetworkPlaylistNamesOnlyNetworkStreams",
+                     "#EXTINF:-1,Secret\nfile:///etc/passwd\nFILE:/etc/shadow\nfd://0\n"
+                     "av://lavfi:testsrc\nedl://%10%/etc/passwd\nhttp://h.example/ok.ts\n",
+                     kNetwork,
+                     {"ok.ts|http://h.example/ok.ts"}},
+        PlaylistCase{"LocalPlaylistMayNameLocalFiles",
+                     "file:///etc/hosts\n/etc/hosts\n",
+                     kLocal,
+                     {"hosts|file:///etc/hosts", "hosts|/etc/hosts"}},
+        PlaylistCase{"NameWithEqualsIsKeptWhole",
+                     "#EXTINF:-1,a=b\nhttp://h.example/x.ts\n",
+                     kNetwork,
+                     {"a=b|http://h.example/x.ts"}}),
+    [](const testing::TestParamInfo<PlaylistCase>& info) { return info.param.label; });
+
+TEST(M3uPlaylistHlsTest, AnHlsPlaylistIsOneStream) {
+  const M3uPlaylist playlist =
+      ParseM3u("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow/index.m3u8\n", kNetwork);
+  EXPECT_TRUE(playlist.hls);
+}
+
+QByteArray NumberedPlaylist(int entries) {
+  QByteArray text = "#EXTM3U\n";
+  for (int i = 1; i <= entries; ++i) {
+    const QByteArray number = QByteArray::number(i);
+    text += "#EXTINF:-1 tvg-id=\"" + number + "\",Канал " + number + "\nhttp://h.example/" +
+            number + ".ts\n";
+  }
+  return text;
+}
+
+TEST(M3uPlaylistBoundTest, ReadsTwentyThousandEntries) {
+  const M3uPlaylist playlist = ParseM3u(NumberedPlaylist(20'000), kNetwork);
+  ASSERT_EQ(playlist.entries.size(), 20'000u);
+  EXPECT_EQ(playlist.entries.front(),
+            (PlaylistEntry{QStringLiteral("Канал 1"), "http://h.example/1.ts"}));
+  EXPECT_EQ(playlist.entries.back(),
+            (PlaylistEntry{QStringLiteral("Канал 20000"), "http://h.example/20000.ts"}));
+}
+
+TEST(M3uPlaylistBoundTest, KeepsNoMoreThanTheEntryBound) {
+  const M3uPlaylist playlist =
+      ParseM3u(NumberedPlaylist(static_cast<int>(kMaxPlaylistEntries) + 5), kNetwork);
+  ASSERT_EQ(playlist.entries.size(), kMaxPlaylistEntries);
+  EXPECT_EQ(playlist.entries.back().address,
+            QStringLiteral("http://h.example/%1.ts").arg(kMaxPlaylistEntries));
+}
+
+TEST(M3uPlaylistBoundTest, BytesPastTheBoundAreCutAtALineEnd) {
+  // Long lines, so that the byte bound comes before the entry bound.
+  const QByteArray line = "http://h.example/" + QByteArray(200, 'c') + ".ts\n";
+  QByteArray bytes;
+  while (bytes.size() <= kMaxPlaylistBytes) bytes += line;
+  BoundPlaylistBytes(bytes);
+  EXPECT_LE(bytes.size(), kMaxPlaylistBytes);
+  EXPECT_TRUE(bytes.endsWith(line));
+  const M3uPlaylist playlist = ParseM3u(bytes, kNetwork);
+  EXPECT_EQ(static_cast<qsizetype>(playlist.entries.size()), bytes.size() / line.size());
+}
+
+}  // namespace

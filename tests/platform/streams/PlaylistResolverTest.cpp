@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+#include "platform/streams/PlaylistResolver.h"
+#include "support/TempFolder.h"
+#include "support/TestFiles.h"
+#include "support/streaming/PlaylistServers.h"
+
+namespace {
+
+// Where a case's playlist lives, a file in a folder or a document on a loopback server; in
+// texts, {folder} and {server} stand for the folder and the server's origin.
+class Sources {
+ public:
+  QByteArray Expand(QByteArray text) const {
+    return text.replace("{folder}", folder_.Path().toUtf8())
+        .replace("{server}", server_.Url({}).toUtf8());
+  }
+  QByteArray File(const QString& name, const QByteArray& text) {
+    const QString path = folder_.File(name);
+    WriteWholeFile(path, Expand(text));
+    return path.toUtf8();
+  }
+  QByteArray Url(const QByteArray& path, const QByteArray& contentType, const QByteArray& text) {
+    server_.Put(path, {contentType, Expand(text)});
+    return server_.Url(path).toUtf8();
+  }
+  const streaming::DocumentServer& Server() const { return server_; }
+
+ private:
+  TempFolder folder_;
+  streaming::DocumentServer server_;
+};
+
+struct ResolveCase {
+  const char* label;
+  std::function<QByteArray(Sources&)> address;
+  QStringList expected;
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.label; }
+
+// The test's servers answer from this thread's event loop.
+void HandleEvents(int maxMilliseconds) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(maxMilliseconds);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+QStringList Played(const QByteArray& address) {
+  PlaylistResolver resolver(address, QDeadlineTimer(5000), HandleEvents);
+  QStringList played;
+  while (const std::optional<QByteArray> next = resolver.Next()) played << QString::fromUtf8(*next);
+  return played;
+}
+
+class PlaylistResolverTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(PlaylistResolverTest, GivesTheEngineTheAddressesToTry) {
+  const ResolveCase& c = GetParam();
+  Sources sources;
+  const QByteArray address = c.address(sources);
+  QStringList expected;
+  for (const QString& line : c.expected)
+    expected << QString::fromUtf8(sources.Expand(line.toUtf8()));
+  EXPECT_EQ(Played(address), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, PlaylistResolverTest,
+    testing::Values(
+        ResolveCase{
+            "a_stream_is_tried_as_it_is",
+            [](Sources& s) { return s.Url("/live.ts", "video/mp2t", QByteArray(1000, '\x47')); },
+            {"{server}/live.ts"}},
+        ResolveCase{"an_address_that_is_no_file_is_tried_as_it_is",
+                    [](Sources&) { return QByteArray("rtsp://127.0.0.1:9/live"); },
+                    {"rtsp://127.0.0.1:9/live"}},
+        ResolveCase{"an_hls_playlist_is_read_by_the_engine",
+                    [](Sources& s) {
+                      return s.Url("/hls/media.m3u8", "application/vnd.apple.mpegurl",
+                                   "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n");
+                    },
+                    {"{server}/hls/media.m3u8"}},
+        ResolveCase{"a_network_playlist_names_only_network_streams",
+                    [](Sources& s) {
+                      return s.Url("/list.m3u", "audio/x-mpegurl",
+                                   "#EXTM3U\nrtsp://127.0.0.1:9/1\n/etc/passwd\n"
+                                   "file:///etc/passwd\nudp://@239.0.0.1:1234\nrel/2.ts\n");
+                    },
+                    // A path is one on the playlist's server.
+                    {"rtsp://127.0.0.1:9/1", "{server}/etc/passwd", "udp://@239.0.0.1:1234",
+                     "{server}/rel/2.ts"}},
+        ResolveCase{"a_local_playlist_names_streams_and_files_only",
+                    [](Sources& s) {
+                      return s.File("list.m3u",
+                                    "a.ts\n/srv/b.ts\nfile:///srv/c.ts\nrtsp://127.0.0.1:9/d\n"
+                                    "av://lavfi:sine\nmemory://x\nfd://0\n");
+                    },
+                    {"{folder}/a.ts", "/srv/b.ts", "file:///srv/c.ts", "rtsp://127.0.0.1:9/d"}},
+        ResolveCase{"an_unnamed_playlist_is_told_by_its_first_line",
+                    [](Sources& s) {
+                      return s.Url("/get.php?type=m3u", "text/plain",
+                                   "#EXTM3U\nrtsp://127.0.0.1:9/1\n");
+                    },
+                    {"rtsp://127.0.0.1:9/1"}},
+        ResolveCase{"fields_typed_after_a_playlist_go_with_its_servers_entries",
+                    [](Sources& s) {
+                      return s.Url("/list.m3u", "audio/x-mpegurl",
+                                   "#EXTM3U\n{server}/1.ts\nrtsp://127.0.0.1:9/2\n"
+                                   "#EXTVLCOPT:http-user-agent=Own\n{server}/3.ts\n4.ts\n") +
+                             "|User-Agent=A%20B&X-Key=1";
+                    },
+                    {"{server}/1.ts|User-Agent=A%20B&X-Key=1", "rtsp://127.0.0.1:9/2",
+                     "{server}/3.ts|User-Agent=Own", "{server}/4.ts|User-Agent=A%20B&X-Key=1"}},
+        ResolveCase{"a_playlist_in_the_playlist_is_skipped_an_hls_one_is_not",
+                    [](Sources& s) {
+                      s.Url("/inner.m3u", "audio/x-mpegurl", "#EXTM3U\nrtsp://127.0.0.1:9/1\n");
+                      s.Url("/hls.m3u8", "application/vnd.apple.mpegurl",
+                            "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n");
+                      return s.Url("/list.m3u", "audio/x-mpegurl",
+                                   "{server}/inner.m3u\n{server}/hls.m3u8\n{server}/missing.m3u\n"
+                                   "{server}/live.ts\n");
+                    },
+                    {"{server}/hls.m3u8", "{server}/live.ts"}},
+        ResolveCase{"a_playlist_that_cannot_be_had_gives_nothing",
+                    [](Sources& s) { return s.Server().Url("/missing.m3u").toUtf8(); },
+                    {}},
+        ResolveCase{"a_playlist_without_entries_gives_nothing",
+                    [](Sources& s) {
+                      return s.Url("/empty.m3u", "audio/x-mpegurl", "#EXTM3U\n#EXTINF:-1,Нет\n");
+                    },
+                    {}}),
+    [](const testing::TestParamInfo<ResolveCase>& info) { return info.param.label; });
+
+TEST(PlaylistFetchTest, SendsTheFieldsTypedAfterThePlaylist) {
+  Sources sources;
+  const QByteArray url = sources.Url("/list.m3u", "audio/x-mpegurl", "rtsp://127.0.0.1:9/1\n");
+
+  Played(url + "|User-Agent=efir%20test&Referer=http://site.example/&X-Key=1");
+
+  const QList<QByteArray> requests = sources.Server().Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(streaming::HeaderValue(requests[0], "User-Agent"), "efir test");
+  EXPECT_EQ(streaming::HeaderValue(requests[0], "Referer"), "http://site.example/");
+  EXPECT_EQ(streaming::HeaderValue(requests[0], "X-Key"), "1");
+}
+
+// A stream named by its kind of media goes to the engine without a connection of efir's own.
+TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
+  Sources sources;
+  const QByteArray url = sources.Url("/live/channel.ts", "audio/x-mpegurl", "#EXTM3U\nx.ts\n");
+
+  EXPECT_EQ(Played(url + "|User-Agent=efir"),
+            QStringList{QString::fromUtf8(url) + "|User-Agent=efir"});
+  EXPECT_TRUE(sources.Server().Requests().isEmpty());
+}
+
+}  // namespace
