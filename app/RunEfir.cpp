@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "app/TForm1.h"
-#include "platform/forms/SessionEnd.h"
 #include "platform/com/ComLibrary.h"
+#include "platform/forms/SessionEnd.h"
 #include "platform/media/engine/EngineLibrary.h"
 #include "playback/PlaybackGraph.h"
 

@@ -15,6 +15,9 @@
 
 class FullScreenView;
 
+// Posted to the window by the playing graph when it has events to tell.
+constexpr int WM_GRAPHNOTIFY = WM_APP + 1;
+
 class TForm1 : public TForm {
   Q_OBJECT
 
@@ -40,12 +43,14 @@ class TForm1 : public TForm {
   void Button2Click(TObject* Sender);
 
   void CreateGraph();
+  void WMGraphNotify();
   void LoadIniFiles();
   void SaveIniFiles();
 
  private:
   void CreateControls();
   void WireEvents();
+  void WatchPlayingChannel();
 
   // Watching the video area full screen. It watches the controls' events, so it goes before
   // they do, while the window is still whole.

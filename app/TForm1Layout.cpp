@@ -69,6 +69,9 @@ void TForm1::WireEvents() {
   OnCreate = std::bind_front(&TForm1::FormCreate, this);
   OnShow = std::bind_front(&TForm1::FormShow, this);
   OnClose = std::bind_front(&TForm1::FormClose, this);
+  OnAppMessage = [this](int message) {
+    if (message == WM_GRAPHNOTIFY) WMGraphNotify();
+  };
   Panel1->OnResize = std::bind_front(&TForm1::Panel1Resize, this);
   fullScreen_ = std::make_unique<FullScreenView>(*this);
   Panel1->OnDblClick = std::bind_front(&TForm1::Panel1DblClick, this);

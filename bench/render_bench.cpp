@@ -38,9 +38,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/media/ComInstance.h"
 #include "platform/com/ComPtr.h"
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/ComInstance.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
 
@@ -318,7 +319,7 @@ const Size kSizes[] = {
 
 // The child: plays at size `size` drawing as `drawing` and prints its figures in one line.
 int RunChild(int size, int drawing, qint64 serverPid) {
-  SetPictureDrawing(static_cast<PictureDrawing>(drawing));
+  const GraphClassRegistration drawn{{.player = {.drawing = static_cast<PictureDrawing>(drawing)}}};
   QSize videoSize;
   const Figures figures = kSizes[size].efir(serverPid, videoSize);
   std::printf("%d %f %f %ld %f %d %d\n", figures.played ? 1 : 0, figures.cpu, figures.serverCpu,

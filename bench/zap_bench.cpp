@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "support/DialogWatcher.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -173,7 +174,7 @@ struct Zapping {
 // a player engine with the profile's options, is not counted. The pauses between switches are
 // random and longer than a key-frame interval, so that the joins fall evenly between key frames.
 Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches) {
-  SetPlayerProfile(profile);
+  const GraphClassRegistration profiled{{.player = {.profile = profile}}};
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pauseMs(1000, 2000);
   std::vector<double> ours;
@@ -240,7 +241,7 @@ void MeasureLocalFiles(PlaybackWindow& window, int switches) {
   const QString files[2] = {testmedia::BroadcastLikeClip(0), testmedia::BroadcastLikeClip(1)};
   constexpr double kTarget = 0.15;
   for (const Profile& profile : kProfiles) {
-    SetPlayerProfile(profile.profile);
+    const GraphClassRegistration profiled{{.player = {.profile = profile.profile}}};
     std::vector<double> seen;
     int missed = 0;
     for (int i = 0; i <= switches; ++i) {
@@ -258,7 +259,6 @@ void MeasureLocalFiles(PlaybackWindow& window, int switches) {
       std::printf("%-34s target: median < %.2f s: %s\n", "local file", kTarget,
                   figures.median < kTarget && missed == 0 ? "met" : "NOT met");
   }
-  SetPlayerProfile(PlayerProfile::Efir);
   window.Choose("Файл", files[0]);
   const auto start = Clock::now();
   const auto engine = [](const char* property) {
@@ -277,7 +277,6 @@ void MeasureLocalFiles(PlaybackWindow& window, int switches) {
 
 // How long the handler takes to report a connection that cannot succeed.
 void MeasureFailure(PlaybackWindow& window, const char* what, const QString& address) {
-  SetPlayerProfile(PlayerProfile::Efir);
   const DialogWatcher dialogs;
   QElapsedTimer timer;
   timer.start();

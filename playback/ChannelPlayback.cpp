@@ -2,19 +2,12 @@
 
 #include <string>
 
+#include "app/ConnectionFailed.h"
 #include "app/CurrentChannel.h"
 #include "app/TForm1.h"
-#include "platform/forms/Dialogs.h"
 #include "platform/forms/Panel.h"
 #include "platform/media/ComInstance.h"
 #include "playback/PlaybackGraph.h"
-
-namespace {
-
-// What the user is told whenever the chosen channel cannot be played.
-void SayConnectionFailed() { ShowMessage(QStringLiteral("Ошибка подключения.")); }
-
-}  // namespace
 
 void TForm1::ValueListEditor1DblClick(TObject* /*Sender*/) {
   CurrentChannelUrl = ValueListEditor1->Cells(1, ValueListEditor1->Row());
@@ -56,7 +49,31 @@ void TForm1::CreateGraph() {
   VideoWindow->put_MessageDrain(panel);
   const QRect client = Panel1->ClientRect();
   VideoWindow->SetWindowPosition(0, 0, client.width(), client.height());
+  WatchPlayingChannel();
   MediaControl->Run();
+}
+
+void TForm1::WatchPlayingChannel() {
+  // A live channel that breaks off comes back by itself, and the screen saver waits while the
+  // picture moves on: the graph tells when, through the window's WM_GRAPHNOTIFY.
+  ChannelCare = std::make_unique<PlayingChannel>();
+  ComPtr<IMediaEventEx> events;
+  GraphBuilder->QueryInterface(IID_IMediaEventEx, events.Receive());
+  if (events) events->SetNotifyWindow(this, WM_GRAPHNOTIFY, 0);
+}
+
+void TForm1::WMGraphNotify() {
+  ComPtr<IMediaEventEx> events;
+  if (!GraphBuilder) return;
+  GraphBuilder->QueryInterface(IID_IMediaEventEx, events.Receive());
+  if (!events) return;
+  LONG code = 0;
+  LONG_PTR param1 = 0;
+  LONG_PTR param2 = 0;
+  while (SUCCEEDED(events->GetEvent(&code, &param1, &param2, 0))) {
+    if (ChannelCare) ChannelCare->GraphEvent(code, param1);
+    events->FreeEventParams(code, param1, param2);
+  }
 }
 
 void TForm1::Panel1Resize(TObject* /*Sender*/) {

@@ -83,7 +83,7 @@ report_cycles() {
   local what=$1 cycle
   shift
   cycle=$(printf '%s\n' "$@" | tsort 2>&1 >/dev/null | grep -v 'input contains a loop' |
-    sed 's/^tsort: //' | paste -sd' ' || true)
+    sed 's/^tsort: //' | awk '!seen[$0]++' | paste -sd' ' || true)
   [[ -z $cycle ]] || say "include cycle between $what inside platform/: $cycle"
 }
 ((${#file_edges[@]} == 0)) || report_cycles files "${file_edges[@]}"

@@ -23,8 +23,7 @@ QStringList DroppedAddresses(const QMimeData& data) {
   }
   for (const QStringView line : QStringView(data.text()).tokenize(u'\n')) {
     const QString address = line.trimmed().toString();
-    if (IsNetworkAddress(address) || address.startsWith(u"file:", Qt::CaseInsensitive) ||
-        address.startsWith(u'/'))
+    if (IsNetworkAddress(address) || IsFileUrl(address) || address.startsWith(u'/'))
       addresses.append(address);
   }
   return addresses;

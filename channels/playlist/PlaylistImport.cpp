@@ -1,11 +1,11 @@
 #include "channels/playlist/PlaylistImport.h"
 
+#include "app/ConnectionFailed.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
-#include "platform/forms/Dialogs.h"
-#include "platform/streams/PlaylistSource.h"
 #include "platform/streams/AddressParts.h"
 #include "platform/streams/M3uPlaylist.h"
+#include "platform/streams/PlaylistSource.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::vector<PlaylistEntry> ChannelsOf(const QString& address) {
 void ImportDropped(TValueListEditor& list, const QString& address) {
   const std::vector<PlaylistEntry> channels = ChannelsOf(address);
   if (channels.empty()) {
-    ShowMessage(QStringLiteral("Ошибка подключения."));
+    SayConnectionFailed();
     return;
   }
   Append(list, channels);

@@ -36,3 +36,10 @@ void TForm::closeEvent(QCloseEvent* event) {
   else
     event->ignore();
 }
+
+bool TForm::event(QEvent* event) {
+  const int type = event->type();
+  if (type < WM_APP || type > QEvent::MaxUser) return QWidget::event(event);
+  if (OnAppMessage) RunHandler([&] { OnAppMessage(type); });
+  return true;
+}

@@ -9,7 +9,9 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD /*context*/, REF
   if (!object) return E_POINTER;
   *object = nullptr;
   if (ComInitializationCount() == 0) return CO_E_NOTINITIALIZED;
+  if (const ComPtr<IClassFactory> registered = RegisteredClassObject(clsid))
+    return registered->CreateInstance(outer, riid, object);
   if (clsid != CLSID_FilterGraph) return REGDB_E_CLASSNOTREG;
   if (outer) return CLASS_E_NOAGGREGATION;
-  return FilterGraphManager::Create(riid, object);
+  return FilterGraphManager::Create({}, riid, object);
 }

@@ -13,6 +13,7 @@ class QWidget;
 using OAHWND = QWidget*;
 using LONG = std::int32_t;
 using LPCWSTR = const char16_t*;
+using LONG_PTR = std::intptr_t;
 
 constexpr LONG WS_CHILD = 0x40000000;
 constexpr LONG WS_CLIPSIBLINGS = 0x04000000;
@@ -30,6 +31,23 @@ inline constexpr IID IID_IMediaControl{
     0x56A868B1, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IVideoWindow{
     0x56A868B4, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IMediaEventEx{
+    0x56A868C0, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+
+// What a graph tells of its stream through IMediaEventEx.
+// The stream has reached its end (a file, a recording); its last picture stays.
+constexpr LONG EC_COMPLETE = 0x01;
+constexpr LONG EC_USER = 0x8000;
+// A live stream has broken off: its server closed, the connection dropped, or its data stopped
+// for a while. Its last picture stays; Run opens it again.
+constexpr LONG EC_STREAM_BROKEN = EC_USER + 1;
+// The stream plays: it has moved on for the first time since it was run, or run again.
+constexpr LONG EC_STREAM_PLAYING = EC_USER + 2;
+// The first parameter is 1 when the video window starts showing a picture that moves on, 0 when
+// it stops (the stream ended or broke off, or the window went).
+constexpr LONG EC_PICTURE_MOVING = EC_USER + 3;
+// GetEvent's answer while no event waits.
+constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004);
 
 class IGraphBuilder : public IUnknown {
  public:
@@ -44,6 +62,8 @@ class IGraphBuilder : public IUnknown {
 
 class IMediaControl : public IUnknown {
  public:
+  // Plays the stream RenderFile opened. A live stream that has broken off is opened again and
+  // plays, its last picture staying until the first new one.
   virtual HRESULT Run() = 0;
 
  protected:
@@ -62,4 +82,18 @@ class IVideoWindow : public IUnknown {
 
  protected:
   ~IVideoWindow() = default;
+};
+
+class IMediaEventEx : public IUnknown {
+ public:
+  // The oldest event not yet taken, or E_ABORT when none waits. Events are waited for only by
+  // being notified of them, so `timeout` must be 0.
+  virtual HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeout) = 0;
+  virtual HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+  // From now on each new event posts the message `message` to `window` (null: no more
+  // messages); the window's handler takes the events with GetEvent. `instance` is not used.
+  virtual HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instance) = 0;
+
+ protected:
+  ~IMediaEventEx() = default;
 };

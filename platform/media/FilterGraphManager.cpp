@@ -1,43 +1,61 @@
 #include "platform/media/FilterGraphManager.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QString>
+#include <chrono>
 
 #include "platform/forms/BusyScope.h"
-#include "platform/media/PlaybackProbe.h"
 #include "platform/media/engine/PlayerPool.h"
 #include "platform/streams/PlaylistResolver.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // However the source behaves, RenderFile answers within this time.
 constexpr int openDeadlineMilliseconds = 9000;
 
+// A live stream whose playback stands still this long has broken off, even while its
+// connection stays open.
+constexpr auto kStallTime = 5s;
+
 }  // namespace
 
-HRESULT FilterGraphManager::Create(REFIID riid, void** object) {
-  std::unique_ptr<Player> player = TakePlayer(ActivePlayerProfile());
+HRESULT FilterGraphManager::Create(const GraphSettings& settings, REFIID riid, void** object) {
+  std::unique_ptr<Player> player = TakePlayer(settings.player);
   if (!player) return E_FAIL;
-  auto* graph = new FilterGraphManager(std::move(player));
+  auto* graph = new FilterGraphManager(std::move(player), settings);
   graph->AddRef();
   const HRESULT result = graph->QueryInterface(riid, object);
   graph->Release();  // the reference QueryInterface made, if any, keeps the graph
   return result;
 }
 
-FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player)
+FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player,
+                                       const GraphSettings& settings)
     : player_(std::move(player)) {
-  const auto keepScreenAwake = [this] { KeepScreenAwake(); };
-  if (FrameRenderer* renderer = player_->Renderer())
-    QObject::connect(renderer, &FrameRenderer::pictureChanged, &screenAwake_, keepScreenAwake);
-  QObject::connect(player_.get(), &Player::ended, &screenAwake_, keepScreenAwake);
+  stalled_.setSingleShot(true);
+  stalled_.setInterval(kStallTime);
+  QObject::connect(&stalled_, &QTimer::timeout, watch_.get(), [this] { Broken(); });
+  QObject::connect(player_.get(), &Player::advanced, watch_.get(), [this] { Advanced(); });
+  QObject::connect(player_.get(), &Player::ended, watch_.get(), [this] { Ended(); });
+  if (FrameRenderer* renderer = player_->Renderer()) {
+    QObject::connect(renderer, &FrameRenderer::pictureChanged, watch_.get(),
+                     [this] { PictureMayHaveChanged(); });
+  }
+  if (settings.firstPicture && player_->Renderer()) {
+    QObject::connect(player_->Window(), &VideoWindowWidget::firstPicturePainted, watch_.get(),
+                     settings.firstPicture);
+  }
 }
 
 FilterGraphManager::~FilterGraphManager() {
+  watch_.reset();
   if (window_) window_->Retire();
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
-  if (reconnector_ && reconnector_->Reconnecting()) player_->GiveUp();
-  reconnector_.reset();
+  if (broken_) player_->GiveUp();
   ReturnPlayer(std::move(player_));
 }
 
@@ -49,6 +67,10 @@ HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IMediaControl*>(this);
   } else if (riid == IID_IVideoWindow) {
     *object = static_cast<IVideoWindow*>(this);
+  } else if (riid == IID_IMediaEventEx) {
+    *object = static_cast<IMediaEventEx*>(this);
+  } else if (riid == IID_IGraphProbe) {
+    *object = static_cast<IGraphProbe*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -93,9 +115,84 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
 }
 
 HRESULT FilterGraphManager::Run() {
-  if (!reconnector_) reconnector_ = std::make_unique<StreamReconnector>(*player_);
-  player_->Play();
+  runAwaitingPlay_ = true;
+  if (broken_) {
+    // An opening that never gets the stream going counts as one more break.
+    stalled_.start();
+    player_->Reopen();
+  } else {
+    player_->Play();
+  }
   return S_OK;
+}
+
+void FilterGraphManager::Advanced() {
+  stalled_.start();
+  if (!runAwaitingPlay_) return;
+  runAwaitingPlay_ = false;
+  broken_ = false;
+  Notify(EC_STREAM_PLAYING);
+}
+
+void FilterGraphManager::Ended() {
+  PictureMayHaveChanged();
+  if (player_->Live()) {
+    Broken();
+  } else {
+    stalled_.stop();
+    Notify(EC_COMPLETE);
+  }
+}
+
+void FilterGraphManager::Broken() {
+  if (!player_->Live()) return;
+  stalled_.stop();
+  broken_ = true;
+  runAwaitingPlay_ = false;
+  Notify(EC_STREAM_BROKEN);
+}
+
+void FilterGraphManager::PictureMayHaveChanged() {
+  // Neither sound alone nor the last picture of a stream that has stopped moves on.
+  const bool moving = window_ && window_->isVisible() && player_->PlaysOn();
+  if (moving == pictureMoving_) return;
+  pictureMoving_ = moving;
+  Notify(EC_PICTURE_MOVING, moving ? 1 : 0);
+}
+
+void FilterGraphManager::Notify(LONG code, LONG_PTR param1) {
+  events_.push_back({code, param1});
+  if (!notifyWindow_) return;
+  // Qt takes the posted event and frees it once delivered.
+  QCoreApplication::postEvent(notifyWindow_, new QEvent(static_cast<QEvent::Type>(notifyMessage_)));
+}
+
+HRESULT FilterGraphManager::GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2,
+                                     LONG /*timeout*/) {
+  if (!code || !param1 || !param2) return E_POINTER;
+  if (events_.empty()) return E_ABORT;
+  const Event event = events_.front();
+  events_.pop_front();
+  *code = event.code;
+  *param1 = event.param1;
+  *param2 = 0;
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::FreeEventParams(LONG /*code*/, LONG_PTR /*param1*/,
+                                            LONG_PTR /*param2*/) {
+  // No event here carries anything to free.
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::SetNotifyWindow(OAHWND window, LONG message, LONG_PTR /*instance*/) {
+  notifyWindow_ = window;
+  notifyMessage_ = message;
+  return S_OK;
+}
+
+std::optional<double> FilterGraphManager::EngineNumber(const char* property) {
+  return player_->NumberProperty(property);
 }
 
 VideoWindowWidget* FilterGraphManager::Window() {
@@ -104,16 +201,6 @@ VideoWindowWidget* FilterGraphManager::Window() {
     window_ = player_->Window();
   }
   return window_;
-}
-
-void FilterGraphManager::KeepScreenAwake() {
-  // Only a picture that moves on keeps the screen awake: neither sound alone nor the last
-  // picture of a stream that has ended.
-  if (window_ && window_->isVisible() && player_->PlaysOn()) {
-    screenAwake_.Hold();
-  } else {
-    screenAwake_.Release();
-  }
 }
 
 HRESULT FilterGraphManager::put_Owner(OAHWND owner) {

@@ -1,21 +1,28 @@
 #pragma once
 
-// The filter graph manager: one graph plays one address through one player, and has one
-// video window.
+// The filter graph manager: one graph plays one address through one player, has one video
+// window, and tells what happens to its stream as events.
 
+#include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <deque>
 #include <memory>
 
 #include "platform/media/FilterGraph.h"
+#include "platform/media/GraphProbe.h"
+#include "platform/media/GraphSettings.h"
 #include "platform/media/engine/Player.h"
-#include "platform/desktop/ScreenSaverInhibitor.h"
-#include "platform/media/StreamReconnector.h"
 #include "platform/media/video/VideoWindowWidget.h"
 
-class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
+class FilterGraphManager final : public IGraphBuilder,
+                                 public IMediaControl,
+                                 public IVideoWindow,
+                                 public IMediaEventEx,
+                                 public IGraphProbe {
  public:
   // A new graph, with its first reference stored as the interface `riid` in *object.
-  static HRESULT Create(REFIID riid, void** object);
+  static HRESULT Create(const GraphSettings& settings, REFIID riid, void** object);
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override;
@@ -27,25 +34,45 @@ class FilterGraphManager final : public IGraphBuilder, public IMediaControl, pub
   HRESULT put_WindowStyle(LONG style) override;
   HRESULT put_MessageDrain(OAHWND drain) override;
   HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
-
-  // For the benchmark knobs, which read the engine's figures.
-  Player& GraphPlayer() { return *player_; }
+  HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeout) override;
+  HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
+  HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instance) override;
+  std::optional<double> EngineNumber(const char* property) override;
 
   FilterGraphManager(const FilterGraphManager&) = delete;
   FilterGraphManager& operator=(const FilterGraphManager&) = delete;
 
  private:
-  explicit FilterGraphManager(std::unique_ptr<Player> player);
+  FilterGraphManager(std::unique_ptr<Player> player, const GraphSettings& settings);
   ~FilterGraphManager();
 
   // The video window, made on first use; null once its owner has destroyed it.
   VideoWindowWidget* Window();
-  void KeepScreenAwake();
+
+  void Advanced();
+  void Ended();
+  void Broken();
+  void PictureMayHaveChanged();
+  void Notify(LONG code, LONG_PTR param1 = 0);
+
+  struct Event {
+    LONG code;
+    LONG_PTR param1;
+  };
 
   ULONG references_ = 0;
   std::unique_ptr<Player> player_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
-  std::unique_ptr<StreamReconnector> reconnector_;
-  ScreenSaverInhibitor screenAwake_{QStringLiteral("Просмотр канала")};
+  // The context of every connection to the player's signals; it goes first when the graph
+  // does, so that none reaches a graph being taken apart.
+  std::unique_ptr<QObject> watch_ = std::make_unique<QObject>();
+  QTimer stalled_;
+  // Run since the stream last moved on: the next move is reported as EC_STREAM_PLAYING.
+  bool runAwaitingPlay_ = false;
+  bool broken_ = false;
+  bool pictureMoving_ = false;
+  std::deque<Event> events_;
+  QPointer<QWidget> notifyWindow_;
+  LONG notifyMessage_ = 0;
 };

@@ -22,9 +22,9 @@ qsizetype SchemeLength(QStringView address) {
 bool HasScheme(QStringView address) { return SchemeLength(address) > 0; }
 
 bool IsNetworkAddress(QStringView address) {
-  static constexpr std::array<QStringView, 16> networkSchemes{
-      u"http",  u"https", u"mms",   u"mmsh",   u"mmst", u"rtsp", u"rtsps", u"rtmp",
-      u"rtmps", u"rtmpe", u"rtmpt", u"rtmpte", u"rtp",  u"udp",  u"srt",   u"ftp"};
+  static constexpr std::array<QStringView, 18> networkSchemes{
+      u"http",  u"https", u"mms",    u"mmsh", u"mmst", u"rtsp", u"rtsps", u"rtmp", u"rtmps",
+      u"rtmpe", u"rtmpt", u"rtmpte", u"rtp",  u"udp",  u"srt",  u"ftp",   u"tcp",  u"tls"};
   const qsizetype length = SchemeLength(address);
   if (length <= 0 || !address.sliced(length).startsWith(u"://")) return false;
   const QStringView scheme = address.first(length);
@@ -32,6 +32,13 @@ bool IsNetworkAddress(QStringView address) {
     if (scheme.compare(known, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
+
+bool IsHttpAddress(QStringView address) {
+  return address.startsWith(u"http://", Qt::CaseInsensitive) ||
+         address.startsWith(u"https://", Qt::CaseInsensitive);
+}
+
+bool IsFileUrl(QStringView address) { return address.startsWith(u"file:", Qt::CaseInsensitive); }
 
 QString LastPathPart(const QString& address) {
   // Header fields after a "|" are no part of the path.

@@ -1,7 +1,8 @@
 #pragma once
 
-// What a playlist's reader needs to know of an address: whether it names a stream on the
-// network, and the name an entry gets when nothing better is known.
+// What the layers that take addresses need to know of one: whether it names a stream on the
+// network, or one over http(s), or a file: URL, and the name an entry gets when nothing better
+// is known. The one place that decides each.
 
 #include <QString>
 #include <QStringView>
@@ -11,9 +12,15 @@
 bool HasScheme(QStringView address);
 
 // Whether the address is a stream on the network (http, https, mms, rtsp, rtmp, rtp, udp,
-// srt and their variants): never a local path, a file: URL or one of the engine's special
+// srt, tcp and their variants): never a local path, a file: URL or one of the engine's special
 // schemes that reach local resources.
 bool IsNetworkAddress(QStringView address);
+
+// Whether the address is an http:// or https:// one, in any case.
+bool IsHttpAddress(QStringView address);
+
+// Whether the address is a file: URL, in any case.
+bool IsFileUrl(QStringView address);
 
 // The last part of the address's path ("ch1.m3u8" of "http://host/live/ch1.m3u8?x=1",
 // "list.m3u" of "/home/u/list.m3u"); the whole address when its path has no last part.

@@ -34,11 +34,6 @@ QString EncodeHeaderValue(QStringView value) {
   return encoded;
 }
 
-bool IsHttpAddress(QStringView address) {
-  return address.startsWith(u"http://", Qt::CaseInsensitive) ||
-         address.startsWith(u"https://", Qt::CaseInsensitive);
-}
-
 class M3uReader {
  public:
   explicit M3uReader(const QUrl& location)

@@ -4,10 +4,10 @@
 #include <QUrl>
 #include <utility>
 
-#include "platform/streams/PlaylistSource.h"
-#include "platform/streams/StreamAddress.h"
 #include "platform/streams/AddressParts.h"
 #include "platform/streams/M3uPlaylist.h"
+#include "platform/streams/PlaylistSource.h"
+#include "platform/streams/StreamAddress.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ QByteArray TypedFields(const QByteArray& address) {
 // A stream or a file, never one of the engine's special sources (filters, descriptors, its
 // own playlists), which the user's own typing may name but a playlist may not.
 bool IsStreamOrFile(const QString& address) {
-  return IsNetworkAddress(address) || !HasScheme(address) ||
-         address.startsWith(u"file:", Qt::CaseInsensitive);
+  return IsNetworkAddress(address) || !HasScheme(address) || IsFileUrl(address);
 }
 
 QByteArray WithFields(const QString& entry, const QUrl& playlist, const QByteArray& fields) {

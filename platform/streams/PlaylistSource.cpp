@@ -7,9 +7,9 @@
 #include <QNetworkRequest>
 #include <memory>
 
-#include "platform/streams/StreamAddress.h"
 #include "platform/streams/AddressParts.h"
 #include "platform/streams/M3uPlaylist.h"
+#include "platform/streams/StreamAddress.h"
 
 namespace {
 
@@ -102,14 +102,12 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const Even
 
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
                                   const EventWait& wait) {
-  if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
-      address.startsWith(u"https://", Qt::CaseInsensitive)) {
+  if (IsHttpAddress(address)) {
     if (NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location))))
       return {};
     return Fetch(address, deadline, wait);
   }
-  if (address.startsWith(u"file:", Qt::CaseInsensitive))
-    return ReadLocal(QUrl(address).toLocalFile());
+  if (IsFileUrl(address)) return ReadLocal(QUrl(address).toLocalFile());
   if (!HasScheme(address)) return ReadLocal(address);
   return {};
 }

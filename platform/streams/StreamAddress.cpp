@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/streams/AddressParts.h"
 
-bool IsHttpAddress(const QByteArray& address) {
-  const QByteArray scheme = address.left(8).toLower();
-  return scheme.startsWith("http://") || scheme.startsWith("https://");
-}
+namespace {
 
 bool IsToken(const QByteArray& name) {
   static constexpr QByteArrayView extra = "!#$%&'*+-.^_`|~";
@@ -36,7 +33,7 @@ void AddField(StreamAddress& address, const QByteArray& name, QByteArray value) 
 
 StreamAddress SplitStreamAddress(const QByteArray& address) {
   const qsizetype bar = address.lastIndexOf('|');
-  if (bar < 0 || !IsHttpAddress(address)) return {address, {}, {}, {}};
+  if (bar < 0 || !IsHttpAddress(QString::fromUtf8(address.left(8)))) return {address, {}, {}, {}};
   StreamAddress split{address.left(bar), {}, {}, {}};
   for (const QByteArray& field : address.sliced(bar + 1).split('&')) {
     const qsizetype equals = field.indexOf('=');

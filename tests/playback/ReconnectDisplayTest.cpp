@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "playback/LiveChannelReturn.h"
 #include "support/DialogWatcher.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -58,6 +59,21 @@ int Colours(const QImage& image) {
   }
   return static_cast<int>(colours.size());
 }
+
+// The schedule of attempts a tenth as long as the users', for the cases that only need its
+// order; one case keeps the real one.
+class CompressedSchedule {
+ public:
+  CompressedSchedule()
+      : real_(std::exchange(LiveChannelSchedule, {{0ms, 100ms, 200ms, 400ms, 800ms, 1000ms}, 1s})) {
+  }
+  ~CompressedSchedule() { LiveChannelSchedule = real_; }
+  CompressedSchedule(const CompressedSchedule&) = delete;
+  CompressedSchedule& operator=(const CompressedSchedule&) = delete;
+
+ private:
+  ReturnSchedule real_;
+};
 
 // A live channel whose server a test takes off the air and back, played in the window.
 class ReconnectTest : public testing::Test {
@@ -121,6 +137,7 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.label; }
 
 class ReconnectEndTest : public testing::TestWithParam<Ending> {
  protected:
+  CompressedSchedule schedule_;
   ComebackServer server_{testmedia::TransportStreamClip()};
   std::optional<PlaybackWindow> window_{std::in_place};
 };
@@ -134,7 +151,7 @@ TEST_P(ReconnectEndTest, StopsTheAttemptsAtOnce) {
 
   GetParam().end(window_);
   const int connectionsAtEnd = server_.Connections();
-  QTest::qWait(11'000);  // longer than the longest pause between attempts
+  QTest::qWait(1'500);  // longer than the longest pause between attempts
   EXPECT_EQ(server_.Connections(), connectionsAtEnd);
 }
 

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/video/GuiThreadCallback.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
+#include "platform/media/video/FrameRendererFactory.h"
+#include "platform/media/video/GuiThreadCallback.h"
+#include "platform/streams/AddressParts.h"
 
 namespace {
 
@@ -91,23 +93,23 @@ std::optional<int64_t> LastEntryId(const mpv_node& playlist) {
 
 }  // namespace
 
-std::unique_ptr<Player> Player::Create(PlayerProfile profile) {
+std::unique_ptr<Player> Player::Create(const PlayerSettings& settings) {
   mpv_handle* handle = mpv_create();
   if (!handle) return nullptr;
   SetOptions(handle, EmbeddedPlayerOptions());
-  SetOptions(handle, ProfileOptions(profile));
+  SetOptions(handle, ProfileOptions(settings.profile));
   if (mpv_initialize(handle) < 0) {
     mpv_terminate_destroy(handle);
     return nullptr;
   }
-  return std::unique_ptr<Player>(new Player(handle, profile));
+  return std::unique_ptr<Player>(new Player(handle, settings));
 }
 
-Player::Player(mpv_handle* handle, PlayerProfile profile)
+Player::Player(mpv_handle* handle, const PlayerSettings& settings)
     : handle_(handle),
-      profile_(profile),
+      settings_(settings),
       engineUserAgent_(EngineUserAgent(handle)),
-      renderer_(FrameRenderer::Create(handle)) {
+      renderer_(MakeFrameRenderer(handle, settings.drawing)) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
@@ -153,8 +155,8 @@ void Player::Open(const QByteArray& typed) {
   const QByteArray& address = stream.location;
   SetHeaderFields(handle_, stream, engineUserAgent_);
   address_ = address;
-  network_ = address.contains("://") && !address.startsWith("file://");
-  if (profile_ == PlayerProfile::Efir) {
+  network_ = IsNetworkAddress(QString::fromUtf8(address));
+  if (settings_.profile == PlayerProfile::Efir) {
     const PlayerOption probe = StreamProbeOption(network_);
     const char* value = probe.value;
     mpv_set_property_async(handle_, 0, probe.name, MPV_FORMAT_STRING, &value);

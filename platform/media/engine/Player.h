@@ -12,8 +12,8 @@ class QEventLoop;
 #include <memory>
 #include <optional>
 
+#include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
-#include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/video/VideoWindowWidget.h"
 
 struct mpv_handle;
@@ -26,10 +26,10 @@ class Player : public QObject {
   enum class OpenState { Idle, Opening, Open, Failed, GivenUp };
 
   // Null when the engine cannot be started.
-  static std::unique_ptr<Player> Create(PlayerProfile profile);
+  static std::unique_ptr<Player> Create(const PlayerSettings& settings);
   ~Player() override;
 
-  PlayerProfile Profile() const { return profile_; }
+  const PlayerSettings& Settings() const { return settings_; }
   // Null when the player can show no pictures (sound still plays).
   FrameRenderer* Renderer() const { return renderer_.get(); }
   // The window that shows the pictures, kept from one stream to the next (made anew if an
@@ -67,7 +67,7 @@ class Player : public QObject {
   void advanced();
 
  private:
-  Player(mpv_handle* handle, PlayerProfile profile);
+  Player(mpv_handle* handle, const PlayerSettings& settings);
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
   void SetPaused(bool paused);
@@ -76,7 +76,7 @@ class Player : public QObject {
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
-  PlayerProfile profile_;
+  PlayerSettings settings_;
   QByteArray address_;
   bool network_ = false;
   bool seekable_ = true;

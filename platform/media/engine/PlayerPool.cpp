@@ -10,10 +10,10 @@ void DropSpare() { spare.reset(); }
 
 }  // namespace
 
-std::unique_ptr<Player> TakePlayer(PlayerProfile profile) {
-  if (spare && spare->Profile() == profile) return std::move(spare);
+std::unique_ptr<Player> TakePlayer(const PlayerSettings& settings) {
+  if (spare && spare->Settings() == settings) return std::move(spare);
   spare.reset();
-  return Player::Create(profile);
+  return Player::Create(settings);
 }
 
 void ReturnPlayer(std::unique_ptr<Player> player) {

@@ -7,8 +7,8 @@
 
 #include "platform/media/engine/Player.h"
 
-// A stopped player with the given start-up options, kept or new; null when none can be started.
-std::unique_ptr<Player> TakePlayer(PlayerProfile profile);
+// A stopped player with the given settings, kept or new; null when none can be started.
+std::unique_ptr<Player> TakePlayer(const PlayerSettings& settings);
 
 // Stops the player's stream at once and keeps the player for the next TakePlayer.
 void ReturnPlayer(std::unique_ptr<Player> player);

@@ -4,14 +4,7 @@
 
 #include <utility>
 
-#include "platform/media/video/GlFrameRenderer.h"
 #include "platform/media/video/GuiThreadCallback.h"
-#include "platform/media/video/SoftwareFrameRenderer.h"
-
-std::unique_ptr<FrameRenderer> FrameRenderer::Create(mpv_handle* player) {
-  if (auto gl = GlFrameRenderer::Create(player)) return gl;
-  return SoftwareFrameRenderer::Create(player);
-}
 
 FrameRenderer::~FrameRenderer() = default;
 

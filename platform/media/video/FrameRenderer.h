@@ -18,9 +18,6 @@ class FrameRenderer : public QObject {
   Q_OBJECT
 
  public:
-  // OpenGL where the display has it in hardware, the engine's software renderer otherwise;
-  // null when neither can be had.
-  static std::unique_ptr<FrameRenderer> Create(mpv_handle* player);
   ~FrameRenderer() override;
 
   // A new stream starts: there is no picture until its first decoded frame arrives.

@@ -4,8 +4,6 @@
 
 #include <QOpenGLFunctions>
 
-#include "platform/media/PlaybackProbe.h"
-
 namespace {
 
 void* ProcAddress(void* context, const char* name) {
@@ -28,14 +26,15 @@ bool IsSoftwareRasteriser(QOpenGLContext& context) {
 
 }  // namespace
 
-std::unique_ptr<GlFrameRenderer> GlFrameRenderer::Create(mpv_handle* player) {
-  std::unique_ptr<GlFrameRenderer> renderer(new GlFrameRenderer);
+std::unique_ptr<GlFrameRenderer> GlFrameRenderer::Create(mpv_handle* player,
+                                                         PictureDrawing drawing) {
+  std::unique_ptr<GlFrameRenderer> renderer(
+      new GlFrameRenderer(drawing != PictureDrawing::OpenGLThroughMemory));
   if (!renderer->context_.create()) return nullptr;
   renderer->offscreen_.setFormat(renderer->context_.format());
   renderer->offscreen_.create();
   if (!renderer->context_.makeCurrent(&renderer->offscreen_)) return nullptr;
-  if (PictureDrawingChosen() == PictureDrawing::Chosen &&
-      IsSoftwareRasteriser(renderer->context_)) {
+  if (drawing == PictureDrawing::Chosen && IsSoftwareRasteriser(renderer->context_)) {
     renderer->context_.doneCurrent();
     return nullptr;
   }
@@ -62,7 +61,7 @@ GlFrameRenderer::~GlFrameRenderer() {
 }
 
 std::unique_ptr<VideoSurface> GlFrameRenderer::MakeSurface() {
-  if (PictureDrawingChosen() == PictureDrawing::OpenGLThroughMemory) return nullptr;
+  if (!onSurface_) return nullptr;
   auto surface = std::make_unique<VideoSurface>(context_.format());
   surface_ = surface.get();
   connect(surface.get(), &VideoSurface::drawingNeeded, this, [this] {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "platform/media/video/FrameRenderer.h"
+#include "platform/media/video/PictureDrawing.h"
 
 // Draws with OpenGL in a context of its own, made with the first player, so that the program
 // starts without the OpenGL driver. The pictures go straight to the screen through a video
@@ -14,9 +15,9 @@ class GlFrameRenderer : public FrameRenderer {
   Q_OBJECT
 
  public:
-  // Null when OpenGL cannot be had, or is only a software rasteriser (unless the playback
-  // probe asks for OpenGL all the same).
-  static std::unique_ptr<GlFrameRenderer> Create(mpv_handle* player);
+  // Null when OpenGL cannot be had, or is only a software rasteriser (unless `drawing` asks
+  // for OpenGL all the same).
+  static std::unique_ptr<GlFrameRenderer> Create(mpv_handle* player, PictureDrawing drawing);
   ~GlFrameRenderer() override;
 
   // Replaces the surface made before, if any.
@@ -27,7 +28,7 @@ class GlFrameRenderer : public FrameRenderer {
   void RenderTo(QImage& picture, mpv_render_context* context) override;
 
  private:
-  GlFrameRenderer() = default;
+  explicit GlFrameRenderer(bool onSurface) : onSurface_(onSurface) {}
   // Draws the current frame on the surface and shows it.
   void DrawOnSurface();
   // Takes the engine's frame while the surface cannot show it.
@@ -39,5 +40,7 @@ class GlFrameRenderer : public FrameRenderer {
   QOpenGLContext context_;
   QOffscreenSurface offscreen_;
   std::unique_ptr<QOpenGLFramebufferObject> target_;
+  // Whether MakeSurface makes one, or the pictures go through memory.
+  const bool onSurface_;
   QPointer<VideoSurface> surface_;
 };

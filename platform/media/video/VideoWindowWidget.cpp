@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/media/PlaybackProbe.h"
 #include "platform/media/video/UserInput.h"
 
 namespace {
@@ -80,7 +79,7 @@ void VideoWindowWidget::ReportFirstPicture(const QImage& painted) {
   if (firstPictureReported_) return;
   firstPictureReported_ = true;
   // What is painted now reaches the screen when the paint is over.
-  QTimer::singleShot(0, this, [painted] { NotifyFirstPicture(painted); });
+  QTimer::singleShot(0, this, [this, painted] { emit firstPicturePainted(painted); });
 }
 
 void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {

@@ -22,6 +22,11 @@ class VideoWindowWidget : public QWidget {
   // Leaves its owner, hidden, ready for the player's next stream.
   void Retire();
 
+ signals:
+  // The first picture of the stream has been painted; it is on the screen once the paint is
+  // over.
+  void firstPicturePainted(const QImage& painted);
+
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/media/ComInstance.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "support/TempFolder.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
@@ -30,9 +31,9 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
 
 class FilterGraphTest : public testing::Test {
  protected:
+  // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+  const GraphClassRegistration onScreen_{{.player = {.drawing = PictureDrawing::OpenGLOnScreen}}};
   void SetUp() override {
-    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
-    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_ = std::make_unique<QWidget>();
     owner_->resize(320, 240);
@@ -40,7 +41,6 @@ class FilterGraphTest : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
   }
   void TearDown() override {
-    SetPictureDrawing(PictureDrawing::Chosen);
     Release();
     owner_.reset();
     CoUninitialize();

@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/media/ComInstance.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
@@ -44,18 +45,17 @@ constexpr double kSamePicture = 12;
 // video window paints first must be the new stream's own picture.
 class FirstPictureTest : public testing::Test {
  protected:
+  // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+  const GraphClassRegistration observed_{
+      {.player = {.drawing = PictureDrawing::OpenGLOnScreen},
+       .firstPicture = [this](const QImage& painted) { painted_ = painted; }}};
   void SetUp() override {
-    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
-    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_.resize(320, 240);
     owner_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner_));
-    SetFirstPictureObserver([this](const QImage& painted) { painted_ = painted; });
   }
   void TearDown() override {
-    SetPictureDrawing(PictureDrawing::Chosen);
-    SetFirstPictureObserver(nullptr);
     graph_ = nullptr;
     CoUninitialize();
   }

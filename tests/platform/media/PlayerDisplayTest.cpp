@@ -8,10 +8,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "platform/media/engine/EngineLibrary.h"
-#include "platform/media/video/GlFrameRenderer.h"
-#include "platform/media/PlaybackProbe.h"
 #include "platform/media/engine/Player.h"
+#include "platform/media/video/GlFrameRenderer.h"
 #include "platform/media/video/SoftwareFrameRenderer.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool EngineLibraryLoaded() {
 
 TEST(PlayerTest, TheEngineIsLoadedWithTheFirstPlayerNotWithTheProgram) {
   EXPECT_FALSE(EngineLibraryLoaded());
-  const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
+  const std::unique_ptr<Player> player = Player::Create({});
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(EngineLibraryLoaded());
 }
@@ -64,13 +65,11 @@ TEST(PlayerTest, DrawsWithOpenGLWhereTheDisplayHasItInHardware) {
                {PictureDrawing::OpenGLThroughMemory, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.drawing));
-    SetPictureDrawing(c.drawing);
-    const std::unique_ptr<Player> player = Player::Create(PlayerProfile::Efir);
+    const std::unique_ptr<Player> player = Player::Create({.drawing = c.drawing});
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(dynamic_cast<GlFrameRenderer*>(player->Renderer()) != nullptr, c.openGL);
     EXPECT_EQ(dynamic_cast<SoftwareFrameRenderer*>(player->Renderer()) != nullptr, !c.openGL);
   }
-  SetPictureDrawing(PictureDrawing::Chosen);
 }
 
 }  // namespace

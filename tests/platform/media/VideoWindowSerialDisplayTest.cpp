@@ -5,11 +5,12 @@
 #include <QWidget>
 #include <string>
 
-#include "platform/media/ComInstance.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
@@ -27,9 +28,9 @@ bool ShowsUprightPattern(const QImage& image) {
 // that no other test's window covers this one or takes the pointer.
 class VideoWindowOnScreenTest : public testing::Test {
  protected:
+  // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
+  const GraphClassRegistration onScreen_{{.player = {.drawing = PictureDrawing::OpenGLOnScreen}}};
   void SetUp() override {
-    // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
-    SetPictureDrawing(PictureDrawing::OpenGLOnScreen);
     CoInitialize(nullptr);
     owner_.resize(500, 400);
     owner_.show();
@@ -47,7 +48,6 @@ class VideoWindowOnScreenTest : public testing::Test {
     control_->Run();
   }
   void TearDown() override {
-    SetPictureDrawing(PictureDrawing::Chosen);
     control_ = nullptr;
     window_ = nullptr;
     graph_ = nullptr;

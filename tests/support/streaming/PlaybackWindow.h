@@ -12,10 +12,11 @@
 
 #include "app/TForm1.h"
 #include "channels/list/ValueListEditor.h"
-#include "platform/forms/Panel.h"
 #include "platform/com/ComLibrary.h"
+#include "platform/forms/Panel.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/media/PlaybackProbe.h"
+#include "platform/media/FilterGraphClass.h"
+#include "platform/media/GraphProbe.h"
 #include "playback/PlaybackGraph.h"
 #include "support/TestWindow.h"
 #include "support/streaming/PictureCheck.h"

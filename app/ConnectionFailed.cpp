@@ -1,0 +1,5 @@
+#include "app/ConnectionFailed.h"
+
+#include "platform/forms/Dialogs.h"
+
+void SayConnectionFailed() { ShowMessage(QStringLiteral("Ошибка подключения.")); }
