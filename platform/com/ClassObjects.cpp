@@ -35,7 +35,8 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
 }
 
 ComPtr<IClassFactory> RegisteredClassObject(REFCLSID clsid) {
-  const auto last = std::find_if(registrations.rbegin(), registrations.rend(),
-                                 [&clsid](const Registration& each) { return each.clsid == clsid; });
+  const auto last =
+      std::find_if(registrations.rbegin(), registrations.rend(),
+                   [&clsid](const Registration& each) { return each.clsid == clsid; });
   return last == registrations.rend() ? nullptr : last->factory;
 }

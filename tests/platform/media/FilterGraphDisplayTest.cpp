@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComPtr.h"
@@ -19,6 +21,32 @@
 #include "support/streaming/TestMedia.h"
 
 namespace {
+
+constexpr int kNotice = QEvent::User + 7;
+
+// Counts the messages of one type a widget is sent.
+class NoticeCounter : public QObject {
+ public:
+  NoticeCounter(QWidget* window, int message, int& count)
+      : window_(window), message_(message), count_(count) {
+    window_->installEventFilter(this);
+  }
+  ~NoticeCounter() override { window_->removeEventFilter(this); }
+  NoticeCounter(const NoticeCounter&) = delete;
+  NoticeCounter& operator=(const NoticeCounter&) = delete;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() != message_) return false;
+    ++count_;
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+  int message_;
+  int& count_;
+};
 
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
   QDeadlineTimer deadline(milliseconds);
@@ -115,6 +143,33 @@ TEST_F(FilterGraphTest, TheNextStreamAlsoWaitsForRun) {
   QTest::qWait(300);
   EXPECT_EQ(EngineNumber(graph_.Get(), "pause"), 1);
   EXPECT_LT(Seconds(), 0.1) << "the stream played before Run";
+}
+
+// What the graph tells of a file that plays to its end: its picture moves, then stops moving,
+// and the stream is complete; a file never breaks off, however it ends.
+TEST_F(FilterGraphTest, TellsOfAFilesPictureAndItsEnd) {
+  ASSERT_EQ(Render(testmedia::ShortClip()), S_OK);
+  Show();
+  ComPtr<IMediaEventEx> events;
+  graph_->QueryInterface(IID_IMediaEventEx, events.Receive());
+  ASSERT_TRUE(events);
+  int notices = 0;
+  NoticeCounter counter(owner_.get(), kNotice, notices);
+  events->SetNotifyWindow(owner_.get(), kNotice, 0);
+  control_->Run();
+
+  std::vector<std::pair<LONG, LONG_PTR>> told;
+  ASSERT_TRUE(WaitFor([&] {
+    LONG code = 0;
+    LONG_PTR param1 = 0;
+    LONG_PTR param2 = 0;
+    while (SUCCEEDED(events->GetEvent(&code, &param1, &param2, 0))) told.emplace_back(code, param1);
+    return !told.empty() && told.back().first == EC_COMPLETE;
+  }));
+  const std::vector<std::pair<LONG, LONG_PTR>> expected{
+      {EC_STREAM_PLAYING, 0}, {EC_PICTURE_MOVING, 1}, {EC_PICTURE_MOVING, 0}, {EC_COMPLETE, 0}};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(notices, static_cast<int>(told.size())) << "one message to the window per event";
 }
 
 TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
