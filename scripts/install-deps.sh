@@ -14,7 +14,7 @@ packages=(
   fonts-wine
   clang-format clang-tidy
   qt6-wayland weston
-  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  librsvg2-bin desktop-file-utils appstream dpkg-dev lintian
 )
 
 missing=()
