@@ -2,11 +2,14 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# What `deps` installs: `run` for building, running and packaging the program, `test` for that
+# and the tests, the benchmarks and the checks.
+DEPS    ?= run
 
 .PHONY: deps configure build run test bench sanitize format check-format tidy package clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
@@ -22,7 +25,11 @@ run: configure
 	@$(BUILD)/efir
 
 # The tests and benchmarks are built whatever an earlier configure chose.
-test bench: override CMAKE_FLAGS += -DBUILD_TESTING=ON
+build bench: override CMAKE_FLAGS += -DBUILD_TESTING=ON
+build test bench check-format tidy: override DEPS = test
+# The program alone needs none of the test tools: a build folder that these configure first
+# leaves the tests out, until `make test` or `make build` asks for them.
+run package: override CMAKE_FLAGS += $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
 test: build
 	@scripts/run-tests.sh $(BUILD)

@@ -6,8 +6,10 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/TForm1.h"
 #include "platform/com/ComLibrary.h"
@@ -16,6 +18,24 @@
 #include "playback/PlaybackGraph.h"
 
 namespace {
+
+// Qt's own arguments that name where the window goes, as QT_QPA_PLATFORM and DISPLAY do.
+bool NamesAWindowSystem(std::string_view argument) {
+  if (argument.starts_with("--")) argument.remove_prefix(1);
+  return argument == "-platform" || argument == "-display";
+}
+
+// Without one, Qt would end the program with its abort text; a platform the user chose
+// deliberately (offscreen, say) needs none.
+bool GraphicalSessionMissing(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return false;
+  for (int index = 1; index < argc; ++index) {
+    if (NamesAWindowSystem(argv[index])) return false;
+  }
+  return true;
+}
 
 // Every size of the icon built into the program.
 QIcon ProgramIcon() {
@@ -49,6 +69,10 @@ int RunWindow() {
 }  // namespace
 
 int RunEfir(int argc, char** argv) {
+  if (GraphicalSessionMissing(argc, argv)) {
+    std::fputs("efir: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+    return 1;
+  }
   // The framework's own COM initialisation, undone only at the very end.
   CoInitialize(nullptr);
   int result = 0;

@@ -1,6 +1,7 @@
 # Installing efir as a desktop application: the program, its menu entry, its icon in every
-# size a desktop asks for, and its AppStream metadata.
+# size a desktop asks for, its AppStream metadata, and its documents.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/Documentation.cmake)
 
 set(efir_data ${PROJECT_SOURCE_DIR}/data)
 set(efir_icon ${efir_data}/efir.svg)
