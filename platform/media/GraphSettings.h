@@ -11,5 +11,5 @@ struct GraphSettings {
   // Called on the GUI thread each time the graph's video window has painted the first picture
   // of its stream, with the picture it painted; that picture is on the screen once the paint
   // is over.
-  std::function<void(const QImage& painted)> firstPicture;
+  std::function<void(const QImage& painted)> firstPicture = nullptr;
 };
