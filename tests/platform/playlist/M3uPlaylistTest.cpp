@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
 #include <QStringList>
 #include <QUrl>
 
@@ -23,6 +24,14 @@ QStringList Rows(const M3uPlaylist& playlist) {
   QStringList rows;
   for (const PlaylistEntry& entry : playlist.entries) rows << entry.name + u'|' + entry.address;
   return rows;
+}
+
+const QString kUtf16Playlist =
+    QStringLiteral("#EXTM3U\r\n#EXTINF:-1,Первый канал\r\nhttp://h.example/1.ts\r\n");
+
+QByteArray Utf16(QStringEncoder::Encoding encoding, const QString& text) {
+  QStringEncoder encoder(encoding);
+  return encoder(text);
 }
 
 class M3uPlaylistTest : public testing::TestWithParam<PlaylistCase> {};
@@ -56,6 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Канал\r\nhttp://h.example/k.ts\r\n",
                      kNetwork,
                      {QStringLiteral("Канал|http://h.example/k.ts")}},
+        PlaylistCase{"Utf16BigEndianWithMark",
+                     "\xFE\xFF" + Utf16(QStringEncoder::Utf16BE, kUtf16Playlist),
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
+        PlaylistCase{"Utf16LittleEndianWithoutMark",
+                     Utf16(QStringEncoder::Utf16LE, kUtf16Playlist),
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
+        PlaylistCase{"Utf16BigEndianWithoutMark",
+                     Utf16(QStringEncoder::Utf16BE, kUtf16Playlist),
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
         PlaylistCase{
             "CommasInQuotedAttributesAreNoTitle",
             "#EXTM3U\n"
