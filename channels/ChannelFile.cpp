@@ -144,12 +144,15 @@ void TForm1::SaveIniFiles() {
   // The writes replace the file in one step, so a failure or a kill never leaves half a list.
   ChannelFile->BeginUpdate();
   ChannelFile->WriteInteger(kCountSection, kCountKey, ValueListEditor1->RowCount());
-  ChannelFile->EraseSection(kChannelSection);
-  RowKey nameKey(kNamePrefix);
-  RowKey urlKey(kUrlPrefix);
-  for (int i = 1; i <= ValueListEditor1->RowCount() - 1; ++i) {
-    ChannelFile->WriteString(kChannelSection, nameKey(i), ValueListEditor1->Cells(0, i));
-    ChannelFile->WriteString(kChannelSection, urlKey(i), ValueListEditor1->Cells(1, i));
-  }
+  // The section erased and its keys written in one pass: the keys of rows that no longer
+  // exist disappear.
+  ChannelFile->WriteSection(kChannelSection, [this](const TIniFile::KeyWriter& write) {
+    RowKey nameKey(kNamePrefix);
+    RowKey urlKey(kUrlPrefix);
+    for (int i = 1; i <= ValueListEditor1->RowCount() - 1; ++i) {
+      write(nameKey(i), ValueListEditor1->Cells(0, i));
+      write(urlKey(i), ValueListEditor1->Cells(1, i));
+    }
+  });
   ChannelFile->UpdateFile();
 }
