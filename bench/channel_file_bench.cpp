@@ -1,6 +1,6 @@
 // Loading and saving the channel list through the real window, and the memory a large list
-// takes. Targets: 100,000 channels load in under 150 ms and save in under 150 ms, and ten times
-// the channels take at most twelve times as long.
+// takes. Targets: 100,000 channels load in under 150 ms and save in at most 100 ms, and ten
+// times the channels take at most twelve times as long.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -89,7 +89,8 @@ void BM_SaveIniFiles(benchmark::State& state) {
 
 // The median of five runs, since other work on the machine moves single runs by a third.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+  benchmark->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+  benchmark->Unit(benchmark::kMillisecond);
   benchmark->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_LoadIniFiles)->Apply(Sizes);
@@ -108,14 +109,24 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The step to a million channels, ten times the targets' list, is shown for the record: there
+  // every large block is memory fresh from the system (glibc maps each block above 32 MB anew),
+  // which the smaller lists never wait for.
   void PrintGrowth() const {
+    struct Step {
+      const char* from;
+      const char* to;
+      const char* target;
+    };
     for (const char* name : {"BM_LoadIniFiles", "BM_SaveIniFiles"}) {
-      for (const auto& [from, to] : {std::pair{"1000", "10000"}, std::pair{"10000", "100000"}}) {
+      for (const auto& [from, to, target] :
+           {Step{"1000", "10000", " (target: at most 12x)"},
+            Step{"10000", "100000", " (target: at most 12x)"}, Step{"100000", "1000000", ""}}) {
         const auto small = times_.find(std::string(name) + "/" + from);
         const auto large = times_.find(std::string(name) + "/" + to);
         if (small == times_.end() || large == times_.end()) continue;
-        std::printf("%s %s -> %s channels: %.1fx the time (target: at most 12x)\n", name, from, to,
-                    large->second / small->second);
+        std::printf("%s %s -> %s channels: %.1fx the time%s\n", name, from, to,
+                    large->second / small->second, target);
       }
     }
   }

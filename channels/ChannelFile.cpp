@@ -24,6 +24,9 @@ const QString kUrlPrefix = QStringLiteral("Url");
 
 // However large a hand-edited count or key number, the load makes no more passes than this.
 constexpr int kMaxLoadedChannels = 1'000'000;
+// A count beyond the stored pairs adds blank entries for the missing ones up to this many
+// passes; a larger count makes no more passes than the highest stored pair needs.
+constexpr int kMaxPassesBeyondPairs = 200'000;
 
 // Where a key "Name<i>" or "Url<i>" puts its value, as the load asks for it (decimal, no
 // leading zeros, letters in any case): the cell's column and row i, where every number above
@@ -129,7 +132,7 @@ void TForm1::LoadIniFiles() {
     ChannelFile->ForEachKey(kChannelSection,
                             [&](QStringView key, QStringView value) { stored.Take(key, value); });
     // A hand-edited count far beyond the stored keys must not stall the start.
-    const int passes = std::min(rows, stored.Highest());
+    const int passes = std::min(rows, std::max(stored.Highest(), kMaxPassesBeyondPairs));
     ValueListEditor1->ReserveRows(passes);
     for (int i = 1; i <= passes; ++i)
       ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
@@ -141,12 +144,15 @@ void TForm1::SaveIniFiles() {
   // The writes replace the file in one step, so a failure or a kill never leaves half a list.
   ChannelFile->BeginUpdate();
   ChannelFile->WriteInteger(kCountSection, kCountKey, ValueListEditor1->RowCount());
-  ChannelFile->EraseSection(kChannelSection);
-  RowKey nameKey(kNamePrefix);
-  RowKey urlKey(kUrlPrefix);
-  for (int i = 1; i <= ValueListEditor1->RowCount() - 1; ++i) {
-    ChannelFile->WriteString(kChannelSection, nameKey(i), ValueListEditor1->Cells(0, i));
-    ChannelFile->WriteString(kChannelSection, urlKey(i), ValueListEditor1->Cells(1, i));
-  }
+  // The section erased and its keys written in one pass: the keys of rows that no longer
+  // exist disappear.
+  ChannelFile->WriteSection(kChannelSection, [this](const TIniFile::KeyWriter& write) {
+    RowKey nameKey(kNamePrefix);
+    RowKey urlKey(kUrlPrefix);
+    for (int i = 1; i <= ValueListEditor1->RowCount() - 1; ++i) {
+      write(nameKey(i), ValueListEditor1->Cells(0, i));
+      write(urlKey(i), ValueListEditor1->Cells(1, i));
+    }
+  });
   ChannelFile->UpdateFile();
 }

@@ -1,5 +1,6 @@
 #include "channels/ChannelFileLocation.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -54,7 +55,23 @@ QString ConfigHome(const ChannelFilePlaces& places) {
   return QDir(places.homeFolder).filePath(QStringLiteral(".config"));
 }
 
+// Qt takes the root for a missing or empty HOME; the password database knows the user's own
+// home. Only a user it does not know keeps the root.
+QString HomeFolder() {
+  QString home = qEnvironmentVariable("HOME");
+  if (!home.isEmpty()) return home;
+  const passwd* user = ::getpwuid(::getuid());
+  if (user != nullptr && user->pw_dir != nullptr && *user->pw_dir != '\0')
+    return QFile::decodeName(user->pw_dir);
+  return QDir::rootPath();
+}
+
 }  // namespace
+
+ChannelFilePlaces ChannelFilePlacesOfThisRun() {
+  return {QCoreApplication::applicationDirPath(), qEnvironmentVariable("XDG_CONFIG_HOME"),
+          HomeFolder()};
+}
 
 QString ChannelFilePathFor(const ChannelFilePlaces& places) {
   QString beside = QDir(places.executableFolder).filePath(kFileName);
@@ -66,9 +83,7 @@ QString ChannelFilePathFor(const ChannelFilePlaces& places) {
 
 QString ChannelFilePath() {
   if (!TestFolder().isEmpty()) return QDir(TestFolder()).filePath(kFileName);
-  static const QString chosen =
-      ChannelFilePathFor({QCoreApplication::applicationDirPath(),
-                          qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()});
+  static const QString chosen = ChannelFilePathFor(ChannelFilePlacesOfThisRun());
   return chosen;
 }
 

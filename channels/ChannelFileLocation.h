@@ -13,6 +13,11 @@ struct ChannelFilePlaces {
   QString homeFolder;
 };
 
+// The places of this run: the folder of the executable and the user's folders as the
+// environment gives them, where a missing or empty HOME is the home the system knows for the
+// user.
+ChannelFilePlaces ChannelFilePlacesOfThisRun();
+
 // The channel file's full path for these places.
 QString ChannelFilePathFor(const ChannelFilePlaces& places);
 

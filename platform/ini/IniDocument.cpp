@@ -102,27 +102,33 @@ void IniDocument::IndexSections() {
     sectionsByName_[NameIn(sections_[index].header)].push_back(index);
 }
 
-QByteArray IniDocument::Encoded() const {
-  qsizetype units = 0;
-  for (const Section& section : sections_) {
-    units += section.header.isEmpty() ? 0 : section.header.size() + 1;
-    for (const QString& line : section.lines) units += line.size() + 1;
-    for (const QString& line : section.trailer) units += line.size() + 1;
-  }
+void IniDocument::Encode(const std::function<void(QByteArrayView bytes)>& write) const {
+  // The bytes go out through one buffer, so that a large file is never whole in memory as
+  // bytes beside its lines.
+  constexpr qsizetype kBufferBytes = qsizetype{256} << 10;
   QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-  QByteArray bytes(utf8.requiredSpace(units), Qt::Uninitialized);
-  char* end = bytes.data();
+  QByteArray buffer;
+  qsizetype used = 0;
+  const auto flush = [&] {
+    if (used > 0) write(QByteArrayView(buffer.constData(), used));
+    used = 0;
+  };
   const auto append = [&](const QString& line) {
-    end = utf8.appendToBuffer(end, line);
+    const qsizetype most = utf8.requiredSpace(line.size()) + 1;
+    if (used + most > buffer.size()) {
+      flush();
+      buffer.resize(std::max(kBufferBytes, most));
+    }
+    char* end = utf8.appendToBuffer(buffer.data() + used, line);
     *end++ = '\n';
+    used = end - buffer.constData();
   };
   for (const Section& section : sections_) {
     if (!section.header.isEmpty()) append(section.header);
     std::for_each(section.lines.begin(), section.lines.end(), append);
     std::for_each(section.trailer.begin(), section.trailer.end(), append);
   }
-  bytes.truncate(end - bytes.constData());
-  return bytes;
+  flush();
 }
 
 std::optional<QString> IniDocument::Value(const QString& section, const QString& key) const {
@@ -176,4 +182,10 @@ void IniDocument::EraseSection(const QString& section) {
     return !candidate.header.isEmpty() && NameIn(candidate.header) == name;
   });
   IndexSections();
+}
+
+void IniDocument::ReplaceSection(const QString& section, std::vector<QString> keyLines) {
+  EraseSection(section);
+  if (keyLines.empty()) return;
+  AppendSection(FormatIniSectionLine(section)).lines = std::move(keyLines);
 }

@@ -27,8 +27,9 @@ class IniDocument {
   IniDocument(const IniDocument&) = delete;
   IniDocument& operator=(const IniDocument&) = delete;
 
-  // The file's bytes: UTF-8, LF line ends, a line end after the last line too.
-  QByteArray Encoded() const;
+  // Gives the file's bytes to `write` a piece at a time, in order: UTF-8, LF line ends, a line
+  // end after the last line too.
+  void Encode(const std::function<void(QByteArrayView bytes)>& write) const;
 
   std::optional<QString> Value(const QString& section, const QString& key) const;
   // Every key line of the sections of the name in file order, with its value: a key that
@@ -41,6 +42,9 @@ class IniDocument {
   // hold (IsIniSectionName, IsIniKeyName).
   void SetValue(const QString& section, const QString& key, const QString& value);
   void EraseSection(const QString& section);
+  // EraseSection, then one section of the name at the end of the document holding the key
+  // lines (FormatIniKeyLine, of names the file can hold) as they are; none for no lines.
+  void ReplaceSection(const QString& section, std::vector<QString> keyLines);
 
  private:
   // A key's line in its section; none only for a key just being added.

@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "IniDocument.h"
 #include "IniLine.h"
@@ -52,6 +53,17 @@ void TIniFile::EraseSection(const QString& section) {
   Change([&](IniDocument& document) { document.EraseSection(section); });
 }
 
+void TIniFile::WriteSection(const QString& section,
+                            const std::function<void(const KeyWriter& write)>& writeKeys) {
+  if (!IsIniSectionName(section)) ThrowUnableToWrite(fileName_);
+  std::vector<QString> lines;
+  writeKeys([&](QStringView key, QStringView value) {
+    if (!IsIniKeyName(key)) ThrowUnableToWrite(fileName_);
+    lines.push_back(FormatIniKeyLine(key, value));
+  });
+  Change([&](IniDocument& document) { document.ReplaceSection(section, std::move(lines)); });
+}
+
 void TIniFile::BeginUpdate() {
   if (updating_) return;
   updating_ = true;
@@ -94,6 +106,6 @@ void TIniFile::Change(Edit edit) {
 void TIniFile::Commit() {
   std::unique_ptr<IniDocument> next = std::exchange(pending_, nullptr);
   if (!next) ThrowUnableToWrite(fileName_);
-  ReplaceIniFile(fileName_, next->Encoded());
+  ReplaceIniFile(fileName_, [&next](const IniBytesWriter& write) { next->Encode(write); });
   document_ = std::move(next);
 }

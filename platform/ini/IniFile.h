@@ -45,6 +45,14 @@ class TIniFile {
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteString(const QString& section, const QString& key, const QString& value);
   void EraseSection(const QString& section);
+  // Gives a key line of the section WriteSection writes.
+  using KeyWriter = std::function<void(QStringView key, QStringView value)>;
+  // EraseSection and then a WriteString of each key that `writeKeys` gives, as one write that
+  // makes the section's lines in one pass, without a lookup of each key: a key given twice
+  // stands twice, and reads give the first, as in a hand-edited file. A name the file cannot
+  // hold throws like a write, before anything changed.
+  void WriteSection(const QString& section,
+                    const std::function<void(const KeyWriter& write)>& writeKeys);
 
   // Between BeginUpdate and UpdateFile the writes are collected and then replace the file
   // in one step: a new file is written beside it, flushed and renamed over it, so the old

@@ -75,15 +75,19 @@ std::optional<QByteArray> ReadIniFile(const QString& path) {
   return ReadAll(file.Get(), status.st_size);
 }
 
-void ReplaceIniFile(const QString& path, const QByteArray& bytes) {
+void ReplaceIniFile(const QString& path,
+                    const std::function<void(const IniBytesWriter& write)>& writeBytes) {
   const QFileInfo info(path);
   if (!MayReplace(info)) ThrowUnableToWrite(path);
   QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) ThrowUnableToWrite(path);
+  bool written = true;
+  writeBytes([&](QByteArrayView bytes) {
+    written = written && file.write(bytes.data(), bytes.size()) == bytes.size();
+  });
   // The explicit flush matters: commit() drops an error from writing out its last buffer
   // (a full disk) and would rename a cut file over the old one.
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-      !file.commit())
-    ThrowUnableToWrite(path);
+  if (!written || !file.flush() || !file.commit()) ThrowUnableToWrite(path);
 }
 
 void ThrowUnableToRead(const QString& path) {

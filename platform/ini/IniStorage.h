@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The INI file on disk.
@@ -15,10 +17,15 @@ inline constexpr qint64 kMaxIniFileBytes = qint64{256} << 20;
 // Throws std::bad_alloc when its bytes do not fit in memory.
 std::optional<QByteArray> ReadIniFile(const QString& path);
 
-// Writes the bytes beside the file, flushes them to disk and renames them over the file, so
-// that a failure or a kill at any moment leaves the old file or the new one whole. Throws
-// EIniFileException("Unable to write to <full path>"), leaving the old file as it was.
-void ReplaceIniFile(const QString& path, const QByteArray& bytes);
+// Takes the bytes of the new file, a piece at a time.
+using IniBytesWriter = std::function<void(QByteArrayView bytes)>;
+
+// Writes the bytes that `writeBytes` gives beside the file, flushes them to disk and renames
+// them over the file, so that a failure or a kill at any moment leaves the old file or the new
+// one whole. Throws EIniFileException("Unable to write to <full path>"), leaving the old file
+// as it was.
+void ReplaceIniFile(const QString& path,
+                    const std::function<void(const IniBytesWriter& write)>& writeBytes);
 
 [[noreturn]] void ThrowUnableToRead(const QString& path);
 [[noreturn]] void ThrowUnableToWrite(const QString& path);

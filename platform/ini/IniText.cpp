@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -41,14 +43,41 @@ QString DecodeWindows1251(const QByteArray& bytes) {
   return text;
 }
 
+QString DecodeUtf16(QStringDecoder::Encoding encoding, QByteArrayView bytes) {
+  QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+  return utf16.decode(bytes);
+}
+
+// UTF-16 without a byte order mark, told by its NUL bytes: the Latin letters, digits and
+// punctuation of keys, tags and addresses each have a NUL as their high byte, which stands
+// first in big-endian units and second in little-endian ones. Text in a byte encoding has
+// next to no NULs, and never on one side of the pairs only.
+std::optional<QStringDecoder::Encoding> Utf16WithoutMark(QByteArrayView bytes) {
+  constexpr qsizetype kSampleUnits = 2048;
+  const qsizetype units = std::min(bytes.size() / 2, kSampleUnits);
+  qsizetype firstNuls = 0;
+  qsizetype secondNuls = 0;
+  for (qsizetype unit = 0; unit < units; ++unit) {
+    firstNuls += bytes[2 * unit] == '\0' ? 1 : 0;
+    secondNuls += bytes[2 * unit + 1] == '\0' ? 1 : 0;
+  }
+  // At least a quarter of the units, and ten times as many as on the other side.
+  const auto mostly = [units](qsizetype nuls, qsizetype others) {
+    return nuls > 0 && nuls * 4 >= units && others * 10 <= nuls;
+  };
+  if (mostly(secondNuls, firstNuls)) return QStringDecoder::Utf16LE;
+  if (mostly(firstNuls, secondNuls)) return QStringDecoder::Utf16BE;
+  return std::nullopt;
+}
+
 }  // namespace
 
 QString DecodeIniText(const QByteArray& bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(QByteArrayView(bytes).sliced(3));
-  if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder utf16(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    return utf16.decode(QByteArrayView(bytes).sliced(2));
-  }
+  const QByteArrayView view(bytes);
+  if (view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view.sliced(3));
+  if (view.startsWith("\xFF\xFE")) return DecodeUtf16(QStringDecoder::Utf16LE, view.sliced(2));
+  if (view.startsWith("\xFE\xFF")) return DecodeUtf16(QStringDecoder::Utf16BE, view.sliced(2));
+  if (const auto utf16 = Utf16WithoutMark(view)) return DecodeUtf16(*utf16, view);
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   return utf8.hasError() ? DecodeWindows1251(bytes) : text;

@@ -7,15 +7,15 @@
 
 namespace {
 
-// The title of an #EXTINF line: what follows its last comma outside quoted attributes.
+// The title of an #EXTINF line: what follows its first comma outside quoted attributes. The
+// title itself may hold commas and quotes.
 QString ExtinfTitle(QStringView info) {
-  qsizetype comma = -1;
   bool quoted = false;
   for (qsizetype i = 0; i < info.size(); ++i) {
     if (info[i] == u'"') quoted = !quoted;
-    if (info[i] == u',' && !quoted) comma = i;
+    if (info[i] == u',' && !quoted) return info.sliced(i + 1).trimmed().toString();
   }
-  return comma < 0 ? QString() : info.sliced(comma + 1).trimmed().toString();
+  return {};
 }
 
 // A header value in the form the address keeps after its "|": the characters that would

@@ -104,11 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     ExpectSavedAsRead},
         HostileCase{"MillionKeys", [] { return ManyKeys(500'000); }, ExpectSavedAsRead},
+        // The missing pairs add blank entries up to the bound of 200,000.
         HostileCase{
             "HugeCount",
             [] { return QByteArray("[RowCount]\nCount=2147483647\n[Channel]\nName1=A\nUrl1=u\n"); },
             [](const QByteArray&, const TIniFile& saved) {
-              EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 2);
+              EXPECT_EQ(saved.ReadInteger("RowCount", "Count", 0), 200'001);
             }},
         // The smallest count, in both spellings, with nothing to subtract one from.
         HostileCase{"SmallestCount",

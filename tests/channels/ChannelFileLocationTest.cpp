@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -163,6 +164,54 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{"config_home_relative", kReadOnlyFolder, Owner::User, false,
                                  ConfigHome::Relative, Place::InHome}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+// The environment variable as it was, restored at the end of the test.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name)
+      : name_(name), set_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+  ~SavedVariable() {
+    if (set_) {
+      qputenv(name_, value_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool set_;
+  QByteArray value_;
+};
+
+// Without HOME (a service, a cron job, "env -i") the list goes to the home the system knows
+// for the user, not to a folder below the root.
+TEST_F(ChannelFileLocationTest, WithoutHomeTheListGoesToTheUsersHomeFromTheSystem) {
+  const SavedVariable home("HOME");
+  const SavedVariable configHome("XDG_CONFIG_HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const QString systemHome = QFile::decodeName(user->pw_dir);
+  qunsetenv("XDG_CONFIG_HOME");
+  QFile::setPermissions(executableFolder_, kReadOnlyFolder);
+
+  for (const bool empty : {false, true}) {
+    if (empty) {
+      qputenv("HOME", "");
+    } else {
+      qunsetenv("HOME");
+    }
+    ChannelFilePlaces places = ChannelFilePlacesOfThisRun();
+    EXPECT_EQ(places.homeFolder, systemHome) << (empty ? "empty HOME" : "no HOME");
+    places.executableFolder = executableFolder_;
+    EXPECT_EQ(ChannelFilePathFor(places), systemHome + "/.config/efir/config.ini");
+  }
+
+  qputenv("HOME", QFile::encodeName(homeFolder_));
+  EXPECT_EQ(ChannelFilePlacesOfThisRun().homeFolder, homeFolder_);
+}
 
 // As for any failed save: the error box names the file, the window stays, and a later close
 // saves once the folder can be written.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <optional>
 #include <ostream>
 
@@ -118,10 +119,9 @@ struct EncodingCase {
 
 void PrintTo(const EncodingCase& encodingCase, std::ostream* out) { *out << encodingCase.name; }
 
-QByteArray Utf16LeWithMark(const QString& text) {
-  QByteArray bytes("\xFF\xFE");
-  for (const QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-  return bytes;
+QByteArray Utf16(QStringEncoder::Encoding encoding, const QString& text) {
+  QStringEncoder encoder(encoding);
+  return encoder(text);
 }
 
 const QString kCyrillicFile = "[Channel]\r\nName1=Первый канал\r\nUrl1=mms://тв/1\r\n";
@@ -131,7 +131,10 @@ const EncodingCase kEncodingCases[] = {
     {"Utf8LineFeeds", QString(kCyrillicFile).replace("\r\n", "\n").toUtf8()},
     {"Utf8CarriageReturns", QString(kCyrillicFile).replace("\r\n", "\r").toUtf8()},
     {"Utf8WithMark", "\xEF\xBB\xBF" + kCyrillicFile.toUtf8()},
-    {"Utf16LeWithMark", Utf16LeWithMark(kCyrillicFile)},
+    {"Utf16LeWithMark", "\xFF\xFE" + Utf16(QStringEncoder::Utf16LE, kCyrillicFile)},
+    {"Utf16BeWithMark", "\xFE\xFF" + Utf16(QStringEncoder::Utf16BE, kCyrillicFile)},
+    {"Utf16LeWithoutMark", Utf16(QStringEncoder::Utf16LE, kCyrillicFile)},
+    {"Utf16BeWithoutMark", Utf16(QStringEncoder::Utf16BE, kCyrillicFile)},
     {"Windows1251",
      "[Channel]\r\nName1=\xCF\xE5\xF0\xE2\xFB\xE9 "
      "\xEA\xE0\xED\xE0\xEB\r\nUrl1=mms://\xF2\xE2/1\r\n"},

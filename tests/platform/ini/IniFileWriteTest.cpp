@@ -58,6 +58,24 @@ const EditCase kEditCases[] = {
     {"EraseSectionWithItsComments", [](TIniFile& ini) { ini.EraseSection("CHANNEL"); },
      Replaced("[Channel]\nName1=A\n  Url1 = u  \njunk line\n; inside\nName2=B\n\n", "")},
     {"EraseMissingSection", [](TIniFile& ini) { ini.EraseSection("Missing"); }, kHandEdited},
+    // A section written whole comes out as an erase and a write of each key would leave it.
+    {"WriteSectionInPlaceOfAllOfItsName",
+     [](TIniFile& ini) {
+       ini.WriteSection("channel", [](const TIniFile::KeyWriter& write) {
+         write(u"Name1", u"Z");
+         write(u"Url1", u" v\n");
+       });
+     },
+     Replaced("[Channel]\nName1=A\n  Url1 = u  \njunk line\n; inside\nName2=B\n\n", "") +
+         "[channel]\nName1=Z\nUrl1=\" v \"\n"},
+    {"WriteNewSectionAtTheEnd",
+     [](TIniFile& ini) {
+       ini.WriteSection("Fresh", [](const TIniFile::KeyWriter& write) { write(u"K", u"v"); });
+     },
+     kHandEdited + "[Fresh]\nK=v\n"},
+    {"WriteSectionOfNoKeysErasesIt",
+     [](TIniFile& ini) { ini.WriteSection("Channel", [](const TIniFile::KeyWriter&) {}); },
+     Replaced("[Channel]\nName1=A\n  Url1 = u  \njunk line\n; inside\nName2=B\n\n", "")},
 };
 
 class IniFileEditTest : public testing::TestWithParam<EditCase> {};
@@ -166,6 +184,20 @@ TEST(IniFileWriteTest, ErasingASectionErasesItsDuplicatesToo) {
   EXPECT_EQ(file.Bytes(), "[Other]\nX=1\n[Channel]\nName1=new\n");
 }
 
+// No key of a section written whole is looked up: a key given twice stands twice, as in a
+// hand-edited file, and reads give the first.
+TEST(IniFileWriteTest, AKeyGivenTwiceToAWholeSectionReadsAsTheFirst) {
+  IniTestFile file;
+  TIniFile ini(file.Path());
+  ini.WriteSection("S", [](const TIniFile::KeyWriter& write) {
+    write(u"K", u"1");
+    write(u"k", u"2");
+  });
+  EXPECT_EQ(file.Bytes(), "[S]\nK=1\nk=2\n");
+  EXPECT_EQ(ini.ReadString("S", "K", "x"), "1");
+  EXPECT_EQ(TIniFile(file.Path()).ReadString("S", "k", "x"), "1");
+}
+
 }  // namespace
 
 // A name whose line would read back as another name ("A=B=v" is the key A) is not written, so
@@ -203,6 +235,21 @@ TEST_P(IniFileForeignNameTest, IsRefusedAndReadsNothing) {
     EXPECT_EQ(reader->ReadString("S", GetParam().readAs, "x"), "x");
     EXPECT_EQ(reader->ReadString(GetParam().section, GetParam().key, "x"), "x");
   }
+  EXPECT_EQ(file.Bytes(), "[S]\nB=1\n");
+}
+
+// A section written whole with one such name is refused before it changes anything.
+TEST_P(IniFileForeignNameTest, IsRefusedInASectionWrittenWhole) {
+  IniTestFile file;
+  file.Write("[S]\nB=1\n");
+  TIniFile ini(file.Path());
+  ExpectUnableToWrite(file.Path(), [&] {
+    ini.WriteSection(GetParam().section, [&](const TIniFile::KeyWriter& write) {
+      write(u"Before", u"1");
+      write(GetParam().key, u"v");
+    });
+  });
+  EXPECT_EQ(ini.ReadString("S", "B", "x"), "1");
   EXPECT_EQ(file.Bytes(), "[S]\nB=1\n");
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
 #include <QStringList>
 #include <QUrl>
 
@@ -23,6 +24,14 @@ QStringList Rows(const M3uPlaylist& playlist) {
   QStringList rows;
   for (const PlaylistEntry& entry : playlist.entries) rows << entry.name + u'|' + entry.address;
   return rows;
+}
+
+const QString kUtf16Playlist =
+    QStringLiteral("#EXTM3U\r\n#EXTINF:-1,Первый канал\r\nhttp://h.example/1.ts\r\n");
+
+QByteArray Utf16(QStringEncoder::Encoding encoding, const QString& text) {
+  QStringEncoder encoder(encoding);
+  return encoder(text);
 }
 
 class M3uPlaylistTest : public testing::TestWithParam<PlaylistCase> {};
@@ -56,13 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Канал\r\nhttp://h.example/k.ts\r\n",
                      kNetwork,
                      {QStringLiteral("Канал|http://h.example/k.ts")}},
-        PlaylistCase{"CommasInQuotedAttributesAreNoTitle",
-                     "#EXTM3U\n"
-                     "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"News, Sport\",Channel, One\n"
-                     "http://h.example/1.ts\n"
-                     "#EXTINF:-1 tvg-id=\"x,y\"\nhttp://h.example/untitled.ts\n",
+        PlaylistCase{"Utf16BigEndianWithMark",
+                     "\xFE\xFF" + Utf16(QStringEncoder::Utf16BE, kUtf16Playlist),
                      kNetwork,
-                     {"One|http://h.example/1.ts", "untitled.ts|http://h.example/untitled.ts"}},
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
+        PlaylistCase{"Utf16LittleEndianWithoutMark",
+                     Utf16(QStringEncoder::Utf16LE, kUtf16Playlist),
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
+        PlaylistCase{"Utf16BigEndianWithoutMark",
+                     Utf16(QStringEncoder::Utf16BE, kUtf16Playlist),
+                     kNetwork,
+                     {QStringLiteral("Первый канал|http://h.example/1.ts")}},
+        PlaylistCase{
+            "CommasInQuotedAttributesAreNoTitle",
+            "#EXTM3U\n"
+            "#EXTINF:-1 tvg-name=\"A, B\" group-title=\"News, Sport\",Channel, One\n"
+            "http://h.example/1.ts\n"
+            "#EXTINF:-1 tvg-id=\"x,y\"\nhttp://h.example/untitled.ts\n",
+            kNetwork,
+            {"Channel, One|http://h.example/1.ts", "untitled.ts|http://h.example/untitled.ts"}},
         PlaylistCase{"GroupsAndCommentsAreNoNames",
                      "#EXTM3U url-tvg=\"http://epg.example/\"\n#EXTINF:-1 group-title=\"G\",N\n"
                      "#EXTGRP:Films\n# a comment\nhttp://h.example/n.ts\n#EXTGRP:Other\n"
@@ -109,6 +131,43 @@ INSTANTIATE_TEST_SUITE_P(
                      kNetwork,
                      {"a=b|http://h.example/x.ts"}}),
     [](const testing::TestParamInfo<PlaylistCase>& info) { return info.param.label; });
+
+// The title of an #EXTINF line is what follows its first comma outside quoted attributes.
+struct TitleCase {
+  const char* label;
+  const char* info;
+  const char* expected;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.label; }
+
+class M3uTitleTest : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(M3uTitleTest, NamesTheEntry) {
+  const QByteArray text = QByteArray("#EXTM3U\n") + GetParam().info + "\nhttp://h.example/e.ts\n";
+  const M3uPlaylist playlist = ParseM3u(text, kNetwork);
+  ASSERT_EQ(playlist.entries.size(), 1u);
+  EXPECT_EQ(playlist.entries.front().name, QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, M3uTitleTest,
+    testing::Values(
+        TitleCase{"Plain", "#EXTINF:-1,Дом кино", "Дом кино"},
+        TitleCase{"CommaInTitle", "#EXTINF:-1,Дом кино, HD", "Дом кино, HD"},
+        TitleCase{"CommasInAttributes",
+                  "#EXTINF:-1 tvg-name=\"Дом кино, HD\" group-title=\"Кино, сериалы\",Дом кино",
+                  "Дом кино"},
+        TitleCase{"CommasInAttributesAndTitle",
+                  "#EXTINF:-1 tvg-name=\"Дом кино, HD\" group-title=\"Кино, сериалы\",Дом кино, HD",
+                  "Дом кино, HD"},
+        TitleCase{"QuotesAndCommaInTitle", "#EXTINF:-1,Кино \"Премьера\", HD",
+                  "Кино \"Премьера\", HD"},
+        TitleCase{"UnclosedQuoteInTitle", "#EXTINF:-1,Say \"hi, there", "Say \"hi, there"},
+        TitleCase{"OnlyTheTitleIsTrimmed", "#EXTINF:-1 tvg-id=\"a\",  Канал ,  2  ", "Канал ,  2"},
+        TitleCase{"NoCommaIsNoTitle", "#EXTINF:-1 tvg-id=\"x,y\"", "e.ts"},
+        TitleCase{"EmptyTitle", "#EXTINF:-1 tvg-id=\"x\",", "e.ts"}),
+    [](const testing::TestParamInfo<TitleCase>& info) { return info.param.label; });
 
 TEST(M3uPlaylistHlsTest, AnHlsPlaylistIsOneStream) {
   const M3uPlaylist playlist =
