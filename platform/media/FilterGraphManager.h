@@ -6,13 +6,17 @@
 #include <QPointer>
 #include <memory>
 
-#include "platform/media/FilterGraph.h"
-#include "platform/media/engine/Player.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
+#include "platform/media/FilterGraph.h"
 #include "platform/media/StreamReconnector.h"
+#include "platform/media/engine/Player.h"
 #include "platform/media/video/VideoWindowWidget.h"
 
-class FilterGraphManager final : public IGraphBuilder, public IMediaControl, public IVideoWindow {
+class FilterGraphManager final : public IGraphBuilder,
+                                 public IMediaControl,
+                                 public IVideoWindow,
+                                 public IBasicAudio,
+                                 public IAMStreamSelect {
  public:
   // A new graph, with its first reference stored as the interface `riid` in *object.
   static HRESULT Create(REFIID riid, void** object);
@@ -27,6 +31,13 @@ class FilterGraphManager final : public IGraphBuilder, public IMediaControl, pub
   HRESULT put_WindowStyle(LONG style) override;
   HRESULT put_MessageDrain(OAHWND drain) override;
   HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+
+  // Sound, handed to the player.
+  HRESULT put_Volume(LONG volume) override;
+  HRESULT get_Volume(LONG* volume) override;
+  HRESULT Count(DWORD* streams) override;
+  HRESULT Info(LONG index, DWORD* flags, std::u16string* language, std::u16string* name) override;
+  HRESULT Enable(LONG index, DWORD flags) override;
 
   // For the benchmark knobs, which read the engine's figures.
   Player& GraphPlayer() { return *player_; }
