@@ -7,6 +7,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Panel.h"
 #include "platform/media/ComInstance.h"
+#include "playback/GraphSound.h"
 #include "playback/PlaybackGraph.h"
 
 namespace {
@@ -56,6 +57,8 @@ void TForm1::CreateGraph() {
   VideoWindow->put_MessageDrain(panel);
   const QRect client = Panel1->ClientRect();
   VideoWindow->SetWindowPosition(0, 0, client.width(), client.height());
+  // The volume the user chose from the first sound on.
+  SetGraphVolume();
   MediaControl->Run();
 }
 
