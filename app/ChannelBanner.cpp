@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <chrono>
 
 namespace {
@@ -22,7 +23,7 @@ const QColor kOutline{16, 16, 16};
 }  // namespace
 
 ChannelBanner::ChannelBanner(QWidget& window)
-    : QWidget(&window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::WindowTransparentForInput),
       window_(window) {
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -34,6 +35,8 @@ ChannelBanner::ChannelBanner(QWidget& window)
 void ChannelBanner::ShowText(const QString& text) {
   text_ = text;
   Layout();
+  if (!windowHandle()) create();
+  windowHandle()->setTransientParent(window_.windowHandle());
   show();
   raise();
   update();

@@ -6,7 +6,8 @@
 
 // A line of text over the full-screen picture, at its top left, large enough to read from across
 // the room: light letters with a dark outline and nothing around them. A window of its own above
-// the full-screen one, since the picture may be drawn on a native window over the widgets.
+// the full-screen one, since the picture may be drawn on a native window over the widgets; it is
+// no child of that window, whose controls stay the four of its design.
 class ChannelBanner : public QWidget {
   Q_OBJECT
 

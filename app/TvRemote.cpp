@@ -22,7 +22,9 @@ constexpr int kMaxDigits = 4;
 constexpr int kVolumeStep = 5;
 constexpr int kWheelNotch = 120;
 
-QString ChannelText(int row, const QString& name) { return QStringLiteral("%1 %2").arg(row).arg(name); }
+QString ChannelText(int row, const QString& name) {
+  return QStringLiteral("%1 %2").arg(row).arg(name);
+}
 QString NoChannelText(const QString& number) { return QStringLiteral("Нет канала %1").arg(number); }
 QString VolumeText(int percent) { return QStringLiteral("Громкость %1 %").arg(percent); }
 const QString kSoundOffText = QStringLiteral("Звук выключен");
@@ -156,7 +158,7 @@ void TvRemote::SwitchSound() {
 void TvRemote::NextSoundTrack() {
   const std::optional<SoundTrackShown> track = ::NextSoundTrack();
   if (!track) return;
-  const QString name =
-      SoundTrackName(QString::fromStdU16String(track->language), QString::fromStdU16String(track->title));
+  const QString name = SoundTrackName(QString::fromStdU16String(track->language),
+                                      QString::fromStdU16String(track->title));
   banner_.ShowText(SoundTrackText(name, track->number, track->count));
 }

@@ -14,7 +14,8 @@ const QString kMuteKey = QStringLiteral("Mute");
 }  // namespace
 
 void LoadSoundSettings(const TIniFile& file) {
-  SoundVolume = std::clamp(file.ReadInteger(kSoundSection, kVolumeKey, kFullVolume), 0, kFullVolume);
+  SoundVolume =
+      std::clamp(file.ReadInteger(kSoundSection, kVolumeKey, kFullVolume), 0, kFullVolume);
   SoundOff = file.ReadInteger(kSoundSection, kMuteKey, 0) != 0;
 }
 

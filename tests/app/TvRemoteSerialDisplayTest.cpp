@@ -32,9 +32,7 @@ void Xdotool(const QStringList& arguments) {
 }
 
 // Keys by their X names, one after the other.
-void Press(const QString& keys) {
-  Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' '));
-}
+void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
 
 class TvRemoteTest : public testing::Test {
  protected:
@@ -49,8 +47,8 @@ class TvRemoteTest : public testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Form().windowHandle()->frameMargins().top() > 0; }, 10'000));
     for (int row = 1; row <= channels; ++row) {
       const auto given = addresses.find(row);
-      List().InsertRow(QString("Канал %1").arg(row), given != addresses.end() ? given->second : clip,
-                       true);
+      List().InsertRow(QString("Канал %1").arg(row),
+                       given != addresses.end() ? given->second : clip, true);
     }
   }
 
@@ -75,8 +73,15 @@ class TvRemoteTest : public testing::Test {
         3000);
   }
 
+  static const ChannelBanner* TheBanner() {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      if (const auto* banner = qobject_cast<const ChannelBanner*>(window)) return banner;
+    }
+    return nullptr;
+  }
+
   QString Banner() {
-    const auto* banner = Form().findChild<ChannelBanner*>();
+    const ChannelBanner* banner = TheBanner();
     return banner && banner->isVisible() ? banner->Text() : QString();
   }
 
@@ -94,8 +99,8 @@ TEST_F(TvRemoteTest, UpAndDownGoRoundTheListPassingOverRowsWithoutAnAddress) {
     const char* key;
     int row;
   };
-  for (const Step& step : {Step{"Down", 2}, {"Next", 4}, {"Up", 2}, {"Prior", 1}, {"Up", 6},
-                           {"Down", 1}}) {
+  for (const Step& step :
+       {Step{"Down", 2}, {"Next", 4}, {"Up", 2}, {"Prior", 1}, {"Up", 6}, {"Down", 1}}) {
     Press(step.key);
     EXPECT_TRUE(Plays(step.row)) << step.key << " to " << step.row << ", on " << List().Row();
     EXPECT_TRUE(WaitFor([&] { return Banner() == QString("%1 Канал %1").arg(step.row); }, 3000));
@@ -181,7 +186,12 @@ TEST_F(TvRemoteTest, TheBannerShowsOverThePictureAtTheTopLeftForThreeSeconds) {
   WatchFullScreen(2);
   const QRect screen = Form().screen()->geometry();
   const QRect corner(0, 0, screen.width() / 2, screen.height() / 8);
-  const auto cornerShown = [&] { return Form().screen()->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height()).toImage(); };
+  const auto cornerShown = [&] {
+    return Form()
+        .screen()
+        ->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height())
+        .toImage();
+  };
   // The plain blue picture alone, once the banner of the change is gone.
   ASSERT_TRUE(WaitFor([&] { return LightAndDark(cornerShown()).first == 0; }, 8000));
   EXPECT_EQ(LightAndDark(cornerShown()).second, 0);
@@ -195,7 +205,7 @@ TEST_F(TvRemoteTest, TheBannerShowsOverThePictureAtTheTopLeftForThreeSeconds) {
   EXPECT_LT(light + dark, 0.5) << "the picture between the letters";
   EXPECT_TRUE(WaitFor([&] { return Banner() == "2 Канал 2"; }, 3000));
   // The letters are about a twentieth of the screen's height.
-  const auto* banner = Form().findChild<ChannelBanner*>();
+  const ChannelBanner* banner = TheBanner();
   EXPECT_GT(banner->height(), screen.height() / 25);
   EXPECT_LT(banner->height(), screen.height() / 8);
 

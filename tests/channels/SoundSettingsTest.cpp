@@ -63,7 +63,8 @@ TEST_F(SoundSettingsTest, AnOlderFileSavesUnchangedButForTheirSectionOfTheirOwn)
 }
 
 TEST_F(SoundSettingsTest, AHandEditedVolumeOutsideItsRangeIsKeptWithinIt) {
-  for (const auto& [written, read] : {std::pair{"250", kFullVolume}, {"-7", 0}, {"x", kFullVolume}}) {
+  for (const auto& [written, read] :
+       {std::pair{"250", kFullVolume}, {"-7", 0}, {"x", kFullVolume}}) {
     WriteWholeFile(ConfigPath(), QByteArray("[Sound]\nVolume=") + written + "\nMute=1\n");
     Run([read = read] { EXPECT_EQ(SoundVolume, read); });
   }
