@@ -29,7 +29,7 @@ void TForm1::Panel1DblClick(TObject* /*Sender*/) {
 }
 
 FullScreenView::FullScreenView(TForm1& form)
-    : form_(form), escape_(new QShortcut(Qt::Key_Escape, &form)) {
+    : form_(form), escape_(new QShortcut(Qt::Key_Escape, &form)), remote_(form) {
   escape_->setEnabled(false);
   connect(escape_, &QShortcut::activated, this, &FullScreenView::Leave);
   pointerRest_.setSingleShot(true);
@@ -52,12 +52,14 @@ void FullScreenView::Enter() {
   // Every move of the pointer over the window, whichever control is under it.
   if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
   pointerRest_.start();
+  remote_.Start();
 }
 
 void FullScreenView::Leave() {
   if (!active_) return;
   active_ = false;
   escape_->setEnabled(false);
+  remote_.Stop();
   pointerRest_.stop();
   if (QWindow* window = form_.windowHandle()) window->removeEventFilter(this);
   form_.unsetCursor();

@@ -5,13 +5,16 @@
 #include <QRect>
 #include <QTimer>
 
+#include "app/TvRemote.h"
+
 class QShortcut;
 class TForm1;
 
 // The window's full-screen view of the video area: the window fills the screen, the video area
 // fills the window, the list and the buttons are hidden, and the pointer hides while it rests.
-// Leaving it puts the window back as it was: its place and size, its maximised state, the
-// control that had the focus.
+// Meanwhile the keys and the wheel are a TV remote's. Leaving it puts the window back as it was:
+// its place and size, its maximised state, the control that had the focus; the list's cursor is
+// on the channel that plays.
 class FullScreenView : public QObject {
   Q_OBJECT
 
@@ -38,4 +41,5 @@ class FullScreenView : public QObject {
   QRect windowGeometry_;
   QRect panelGeometry_;
   QPointer<QWidget> focus_;
+  TvRemote remote_;
 };

@@ -10,6 +10,7 @@
 
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
+#include "channels/SoundSettings.h"
 #include "channels/list/ValueListEditor.h"
 
 std::unique_ptr<TIniFile> ChannelFile;
@@ -137,6 +138,7 @@ void TForm1::LoadIniFiles() {
     for (int i = 1; i <= passes; ++i)
       ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
   });
+  LoadSoundSettings(*ChannelFile);
 }
 
 void TForm1::SaveIniFiles() {
@@ -154,5 +156,6 @@ void TForm1::SaveIniFiles() {
       write(urlKey(i), ValueListEditor1->Cells(1, i));
     }
   });
+  SaveSoundSettings(*ChannelFile);
   ChannelFile->UpdateFile();
 }

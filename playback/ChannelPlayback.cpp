@@ -7,6 +7,7 @@
 #include "app/TForm1.h"
 #include "platform/forms/Panel.h"
 #include "platform/media/ComInstance.h"
+#include "playback/GraphSound.h"
 #include "playback/PlaybackGraph.h"
 
 void TForm1::ValueListEditor1DblClick(TObject* /*Sender*/) {
@@ -49,6 +50,8 @@ void TForm1::CreateGraph() {
   VideoWindow->put_MessageDrain(panel);
   const QRect client = Panel1->ClientRect();
   VideoWindow->SetWindowPosition(0, 0, client.width(), client.height());
+  // The volume the user chose from the first sound on.
+  SetGraphVolume();
   WatchPlayingChannel();
   MediaControl->Run();
 }

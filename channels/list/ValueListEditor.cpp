@@ -57,6 +57,8 @@ int TValueListEditor::RowCount() const { return state_->list.RowCount(); }
 
 int TValueListEditor::Row() const { return state_->list.Row(); }
 
+void TValueListEditor::SetRow(int row) { state_->navigator.MoveTo(row); }
+
 QString TValueListEditor::Cells(int column, int row) const {
   return state_->list.Cells(column, row);
 }

@@ -27,6 +27,9 @@ class TValueListEditor : public QAbstractScrollArea {
   // The list as the program sees it (row 0 is the title row).
   int RowCount() const;
   int Row() const;
+  // Moves the cursor as the user's keys do: leaving a blank row deletes it, and the view
+  // follows.
+  void SetRow(int row);
   QString Cells(int column, int row) const;
   void SetCells(int column, int row, const QString& text);
   int InsertRow(const QString& name, const QString& address, bool append);

@@ -9,8 +9,6 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ComPtr.h"
 
-using DWORD = std::uint32_t;
-
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD REGCLS_MULTIPLEUSE = 0x1;
 

@@ -9,6 +9,7 @@
 #include "platform/com/HResult.h"
 
 using ULONG = std::uint32_t;
+using DWORD = std::uint32_t;
 
 inline constexpr IID IID_IUnknown{
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};

@@ -5,6 +5,7 @@
 // ones. Window handles are the widgets themselves.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/com/Unknown.h"
 
@@ -96,4 +97,44 @@ class IMediaEventEx : public IUnknown {
 
  protected:
   ~IMediaEventEx() = default;
+};
+
+// --- Sound: the volume and the choice of sound track.
+
+inline constexpr IID IID_IBasicAudio{
+    0x56A868B3, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr IID IID_IAMStreamSelect{
+    0xC1960960, 0x17F5, 0x11D1, {0xAB, 0xE1, 0x00, 0xA0, 0xC9, 0x05, 0xF3, 0x75}};
+
+// The graph's volume, in hundredths of a decibel: 0 is full volume, -10000 silence.
+constexpr LONG kSilentVolume = -10000;
+
+class IBasicAudio : public IUnknown {
+ public:
+  // E_INVALIDARG outside -10000 to 0. Kept by the graph from one stream to the next.
+  virtual HRESULT put_Volume(LONG volume) = 0;
+  virtual HRESULT get_Volume(LONG* volume) = 0;
+
+ protected:
+  ~IBasicAudio() = default;
+};
+
+constexpr DWORD AMSTREAMSELECTINFO_ENABLED = 0x1;
+constexpr DWORD AMSTREAMSELECTENABLE_ENABLE = 0x1;
+
+// The open stream's sound tracks, in the source's order; none before RenderFile has opened it.
+// A track Enable chooses is told enabled by Info at once.
+class IAMStreamSelect : public IUnknown {
+ public:
+  virtual HRESULT Count(DWORD* streams) = 0;
+  // Any out-argument may be null. `language` is the track's language code as the source gives
+  // it ("rus", "en"), `name` its title; either may be empty. E_INVALIDARG for an index out of
+  // range.
+  virtual HRESULT Info(LONG index, DWORD* flags, std::u16string* language,
+                       std::u16string* name) = 0;
+  // Plays the track at `index` instead of the one playing; only AMSTREAMSELECTENABLE_ENABLE.
+  virtual HRESULT Enable(LONG index, DWORD flags) = 0;
+
+ protected:
+  ~IAMStreamSelect() = default;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/forms/BusyScope.h"
+#include "platform/media/VolumeScale.h"
 #include "platform/media/engine/PlayerPool.h"
 #include "platform/streams/PlaylistResolver.h"
 
@@ -71,6 +72,10 @@ HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IMediaEventEx*>(this);
   } else if (riid == IID_IGraphProbe) {
     *object = static_cast<IGraphProbe*>(this);
+  } else if (riid == IID_IBasicAudio) {
+    *object = static_cast<IBasicAudio*>(this);
+  } else if (riid == IID_IAMStreamSelect) {
+    *object = static_cast<IAMStreamSelect*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -226,5 +231,44 @@ HRESULT FilterGraphManager::SetWindowPosition(LONG left, LONG top, LONG width, L
   VideoWindowWidget* window = Window();
   if (!window) return E_FAIL;
   window->SetPosition(QRect(left, top, width, height));
+  return S_OK;
+}
+
+// --- Sound.
+
+HRESULT FilterGraphManager::put_Volume(LONG volume) {
+  if (volume < kSilentVolume || volume > 0) return E_INVALIDARG;
+  player_->SetVolume(PercentOfVolume(volume));
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::get_Volume(LONG* volume) {
+  if (!volume) return E_POINTER;
+  *volume = VolumeOfPercent(player_->Volume());
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::Count(DWORD* streams) {
+  if (!streams) return E_POINTER;
+  *streams = static_cast<DWORD>(player_->SoundTracks().size());
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::Info(LONG index, DWORD* flags, std::u16string* language,
+                                 std::u16string* name) {
+  const std::vector<Player::SoundTrack>& tracks = player_->SoundTracks();
+  if (index < 0 || static_cast<size_t>(index) >= tracks.size()) return E_INVALIDARG;
+  const Player::SoundTrack& track = tracks[static_cast<size_t>(index)];
+  if (flags) *flags = track.selected ? AMSTREAMSELECTINFO_ENABLED : 0;
+  if (language) *language = QString::fromUtf8(track.language).toStdU16String();
+  if (name) *name = QString::fromUtf8(track.title).toStdU16String();
+  return S_OK;
+}
+
+HRESULT FilterGraphManager::Enable(LONG index, DWORD flags) {
+  const std::vector<Player::SoundTrack>& tracks = player_->SoundTracks();
+  if (index < 0 || static_cast<size_t>(index) >= tracks.size()) return E_INVALIDARG;
+  if (flags != AMSTREAMSELECTENABLE_ENABLE) return E_NOTIMPL;
+  player_->SelectSoundTrack(tracks[static_cast<size_t>(index)].id);
   return S_OK;
 }

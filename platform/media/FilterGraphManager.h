@@ -19,7 +19,9 @@ class FilterGraphManager final : public IGraphBuilder,
                                  public IMediaControl,
                                  public IVideoWindow,
                                  public IMediaEventEx,
-                                 public IGraphProbe {
+                                 public IGraphProbe,
+                                 public IBasicAudio,
+                                 public IAMStreamSelect {
  public:
   // A new graph, with its first reference stored as the interface `riid` in *object.
   static HRESULT Create(const GraphSettings& settings, REFIID riid, void** object);
@@ -38,6 +40,13 @@ class FilterGraphManager final : public IGraphBuilder,
   HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
   HRESULT SetNotifyWindow(OAHWND window, LONG message, LONG_PTR instance) override;
   std::optional<double> EngineNumber(const char* property) override;
+
+  // Sound, handed to the player.
+  HRESULT put_Volume(LONG volume) override;
+  HRESULT get_Volume(LONG* volume) override;
+  HRESULT Count(DWORD* streams) override;
+  HRESULT Info(LONG index, DWORD* flags, std::u16string* language, std::u16string* name) override;
+  HRESULT Enable(LONG index, DWORD flags) override;
 
   FilterGraphManager(const FilterGraphManager&) = delete;
   FilterGraphManager& operator=(const FilterGraphManager&) = delete;

@@ -23,7 +23,7 @@ namespace {
   X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
   X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async)         \
   X(mpv_get_property_string) X(mpv_free) X(mpv_observe_property)                      \
-  X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
+  X(mpv_unobserve_property) X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
   X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
   X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free) \
   X(mpv_render_context_report_swap)
@@ -113,6 +113,10 @@ void mpv_free(void* data) { Engine()->mpv_free(data); }
 int mpv_observe_property(mpv_handle* mpv, uint64_t reply_userdata, const char* name,
                          mpv_format format) {
   return Engine()->mpv_observe_property(mpv, reply_userdata, name, format);
+}
+
+int mpv_unobserve_property(mpv_handle* mpv, uint64_t registered_reply_userdata) {
+  return Engine()->mpv_unobserve_property(mpv, registered_reply_userdata);
 }
 
 mpv_event* mpv_wait_event(mpv_handle* ctx, double timeout) {

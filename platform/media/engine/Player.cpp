@@ -24,7 +24,7 @@ namespace {
 constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
-enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable };
+enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable, kTracks, kFields };
 // What its replies to our reads are told apart by.
 enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber };
 
@@ -78,17 +78,61 @@ void ShutDownAway(mpv_handle* handle) {
   shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
+// The engine drops every second field of a deinterlaced picture while it keeps no frame ahead.
+constexpr const char* kLatencyHacks = "video-latency-hacks";
+
+// The value the player's profile starts an option with; the engine's default, "no", otherwise.
+const char* ProfileValue(PlayerProfile profile, const char* name) {
+  for (const PlayerOption& option : ProfileOptions(profile)) {
+    if (std::strcmp(option.name, name) == 0) return option.value;
+  }
+  return "no";
+}
+
+void SetFlag(mpv_handle* handle, const char* name, bool on) {
+  int flag = on ? 1 : 0;
+  mpv_set_property_async(handle, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void SetText(mpv_handle* handle, const char* name, const char* value) {
+  mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
+}
+
+// A field of a node map; null when it has none.
+const mpv_node* Field(const mpv_node& map, const char* key) {
+  if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
+  for (int i = 0; i < map.u.list->num; ++i) {
+    if (std::strcmp(map.u.list->keys[i], key) == 0) return &map.u.list->values[i];
+  }
+  return nullptr;
+}
+
 // The id of the last entry of the engine's playlist, given as a node; nullopt for none.
 std::optional<int64_t> LastEntryId(const mpv_node& playlist) {
   if (playlist.format != MPV_FORMAT_NODE_ARRAY || playlist.u.list->num < 1) return std::nullopt;
-  const mpv_node& last = playlist.u.list->values[playlist.u.list->num - 1];
-  if (last.format != MPV_FORMAT_NODE_MAP) return std::nullopt;
-  const mpv_node_list& fields = *last.u.list;
-  for (int i = 0; i < fields.num; ++i) {
-    if (std::strcmp(fields.keys[i], "id") == 0 && fields.values[i].format == MPV_FORMAT_INT64)
-      return fields.values[i].u.int64;
+  const mpv_node* id = Field(playlist.u.list->values[playlist.u.list->num - 1], "id");
+  if (!id || id->format != MPV_FORMAT_INT64) return std::nullopt;
+  return id->u.int64;
+}
+
+QByteArray TextField(const mpv_node& map, const char* key) {
+  const mpv_node* field = Field(map, key);
+  return field && field->format == MPV_FORMAT_STRING ? QByteArray(field->u.string) : QByteArray();
+}
+
+// The sound tracks of the engine's track list.
+std::vector<Player::SoundTrack> SoundTracksOf(const mpv_node& list) {
+  std::vector<Player::SoundTrack> tracks;
+  if (list.format != MPV_FORMAT_NODE_ARRAY) return tracks;
+  for (int i = 0; i < list.u.list->num; ++i) {
+    const mpv_node& track = list.u.list->values[i];
+    const mpv_node* id = Field(track, "id");
+    const mpv_node* selected = Field(track, "selected");
+    if (TextField(track, "type") != "audio" || !id || id->format != MPV_FORMAT_INT64) continue;
+    tracks.push_back({id->u.int64, TextField(track, "lang"), TextField(track, "title"),
+                      selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag != 0});
   }
-  return std::nullopt;
+  return tracks;
 }
 
 }  // namespace
@@ -113,6 +157,7 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
+  mpv_observe_property(handle_, kTracks, "track-list", MPV_FORMAT_NODE);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -207,6 +252,45 @@ std::optional<double> Player::NumberProperty(const char* name) {
   return std::nullopt;
 }
 
+void Player::SetVolume(double percent) {
+  volume_ = percent;
+  mpv_set_property_async(handle_, 0, "volume", MPV_FORMAT_DOUBLE, &percent);
+}
+
+void Player::SelectSoundTrack(int64_t id) {
+  for (SoundTrack& track : soundTracks_) track.selected = track.id == id;
+  mpv_set_property_async(handle_, 0, "aid", MPV_FORMAT_INT64, &id);
+}
+
+void Player::TracksChanged(const mpv_event_property& property) {
+  soundTracks_ = property.format == MPV_FORMAT_NODE
+                     ? SoundTracksOf(*static_cast<const mpv_node*>(property.data))
+                     : std::vector<SoundTrack>();
+}
+
+void Player::FieldsChanged(const mpv_event_property& property) {
+  // A stream whose pictures are made of two fields goes through the engine's deinterlacer (the
+  // hardware decoder's own where it decodes) at field rate, to its end; the pictures it puts out
+  // are no longer told interlaced. Progressive streams are left as they are.
+  if (deinterlacing_ || property.format != MPV_FORMAT_FLAG ||
+      *static_cast<const int*>(property.data) == 0)
+    return;
+  deinterlacing_ = true;
+  SetText(handle_, kLatencyHacks, "no");
+  SetFlag(handle_, "deinterlace", true);
+}
+
+void Player::WatchFields() {
+  if (deinterlacing_) {
+    deinterlacing_ = false;
+    SetFlag(handle_, "deinterlace", false);
+    SetText(handle_, kLatencyHacks, ProfileValue(settings_.profile, kLatencyHacks));
+  }
+  // Observed anew, the stream's first picture is told whatever the last one was.
+  mpv_unobserve_property(handle_, kFields);
+  mpv_observe_property(handle_, kFields, "video-frame-info/interlaced", MPV_FORMAT_FLAG);
+}
+
 void Player::Replied(uint64_t read, int error, const mpv_event_property& property) {
   if (read == kNumber && number_.loop) {
     if (error >= 0 && property.format == MPV_FORMAT_DOUBLE)
@@ -234,6 +318,8 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
       seekable_ = *static_cast<const int*>(property.data) != 0;
     return;
   }
+  if (observed == kTracks) return TracksChanged(property);
+  if (observed == kFields) return FieldsChanged(property);
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
   switch (observed) {
     case kEofReached:
@@ -261,6 +347,7 @@ void Player::DrainEvents() {
     switch (event->event_id) {
       case MPV_EVENT_START_FILE:
         awaitingStart_ = false;
+        WatchFields();
         break;
       case MPV_EVENT_FILE_LOADED:
         if (!awaitingStart_ && state_ == OpenState::Opening) state_ = OpenState::Open;

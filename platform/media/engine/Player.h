@@ -11,6 +11,7 @@ class QEventLoop;
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
@@ -56,6 +57,21 @@ class Player : public QObject {
   // the first new one. The outcome comes as advanced() or as ended().
   void Reopen();
 
+  // --- Sound, sent to the engine without waiting; what it plays is what it last reported.
+  // The volume in percent of full, 0 to 100, kept from one stream to the next; Volume() is the
+  // one last set.
+  void SetVolume(double percent);
+  double Volume() const { return volume_; }
+  struct SoundTrack {
+    int64_t id = 0;
+    QByteArray language;
+    QByteArray title;
+    bool selected = false;
+  };
+  // The open stream's sound tracks, in its order.
+  const std::vector<SoundTrack>& SoundTracks() const { return soundTracks_; }
+  void SelectSoundTrack(int64_t id);
+
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
   // away from the GUI thread, and waited for, within a deadline, when the application ends.
   static void Abandon(std::unique_ptr<Player> player);
@@ -73,6 +89,9 @@ class Player : public QObject {
   void SetPaused(bool paused);
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
+  void TracksChanged(const mpv_event_property& property);
+  void FieldsChanged(const mpv_event_property& property);
+  void WatchFields();
   void Command(std::initializer_list<const char*> arguments);
 
   mpv_handle* handle_;
@@ -96,4 +115,7 @@ class Player : public QObject {
     std::optional<double> value;
   };
   NumberRead number_;
+  double volume_ = 100;
+  std::vector<SoundTrack> soundTracks_;
+  bool deinterlacing_ = false;
 };

@@ -26,6 +26,8 @@ constexpr std::array embedded{
     PlayerOption{"vo", "libmpv"},
     PlayerOption{"hwdec", "auto-safe"},
     PlayerOption{"video-timing-offset", "0"},
+    // Of several sound tracks the Russian one plays; without one, the stream's own default.
+    PlayerOption{"alang", "ru,rus"},
     // Without a sound device a stream still plays, silently.
     PlayerOption{"audio-fallback-to-null", "yes"},
     // The last picture stays when a stream ends; a stopped player waits for the next one.

@@ -2,7 +2,8 @@
 
 #include <QEvent>
 
-// The mouse and key events a video window passes on to its message drain.
+// The mouse, wheel and key events a video surface passes on to the window it is embedded in,
+// and a video window (but the wheel) to its message drain.
 inline bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -11,6 +12,7 @@ inline bool IsUserInput(QEvent::Type type) {
     case QEvent::MouseMove:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::Wheel:
       return true;
     default:
       return false;

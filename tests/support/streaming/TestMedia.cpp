@@ -136,6 +136,43 @@ QString StillPictureClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
 }
 
+QString PlainColourClip() {
+  return Make("blue.ts", QStringList{"-f", "lavfi", "-i",
+                                     "color=c=0x2050c0:size=320x256:rate=25:duration=10"} +
+                             Sine(10, 440) + kH264 + kAac + kTransportStream);
+}
+
+QString TwoSoundTracksClip() {
+  return Make("twotracks.ts",
+              PatternVideo(10) + Sine(10, 440) + Sine(10, 880) +
+                  QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:a", "-metadata:s:a:0",
+                              "language=eng", "-metadata:s:a:1", "language=rus"} +
+                  kH264 + kAac + kTransportStream);
+}
+
+namespace {
+
+// Bars 48 pixels wide every 96, moving 12 pixels a frame at 50 frames/s, for 6 s.
+QStringList MovingBars() {
+  return {"-f", "lavfi", "-i",
+          "nullsrc=size=720x576:rate=50:duration=6,"
+          "geq=lum='if(lt(mod(X+N*12\\,96)\\,48)\\,220\\,30)':cb=128:cr=128,format=yuv420p"};
+}
+
+}  // namespace
+
+QString WovenInterlacedClip() {
+  return Make("woven576i.ts", MovingBars() +
+                                  QStringList{"-vf", "tinterlace=mode=interleave_top,setfield=tff",
+                                              "-flags", "+ildct+ilme", "-x264opts", "tff=1"} +
+                                  kH264 + kTransportStream);
+}
+
+QString ProgressiveTwinClip() {
+  return Make("bars576p.ts",
+              MovingBars() + QStringList{"-vf", "fps=25"} + kH264 + kTransportStream);
+}
+
 QString CopyUnderCyrillicName(const QString& clip, const QString& folder) {
   QString copy = QDir(folder).filePath("Тестовый канал." + QFileInfo(clip).suffix());
   QFile::remove(copy);

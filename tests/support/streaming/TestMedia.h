@@ -30,6 +30,17 @@ QString BroadcastLikeClip(int variant);
 // A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
 QString StillPictureClip(int variant);
 
+// MPEG-TS, a plain blue picture (320x256, the shape of a 1280x1024 screen, 25 frames/s) with sound,
+// 10 s long.
+QString PlainColourClip();
+// MPEG-TS, the pattern with two sound tracks: English (440 Hz) first, Russian (880 Hz) second.
+QString TwoSoundTracksClip();
+// MPEG-TS, 720x576 at 25 frames/s, of vertical bars moving sideways 12 pixels a field: woven
+// from the fields of a 50 frames/s source and marked interlaced, top field first, 6 s long.
+QString WovenInterlacedClip();
+// The same bars as progressive frames, every second frame of the source.
+QString ProgressiveTwinClip();
+
 // Copies `clip` into `folder` under a name with Cyrillic letters (keeping its extension) and
 // returns the copy's path.
 QString CopyUnderCyrillicName(const QString& clip, const QString& folder);

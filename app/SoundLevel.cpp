@@ -1,0 +1,4 @@
+#include "app/SoundLevel.h"
+
+int SoundVolume = kFullVolume;
+bool SoundOff = false;

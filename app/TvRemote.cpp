@@ -1,0 +1,164 @@
+#include "app/TvRemote.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+
+#include "app/SoundLevel.h"
+#include "app/SoundTrackName.h"
+#include "app/TForm1.h"
+#include "playback/GraphSound.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A typed number is taken this long after its last digit, or at once when no longer one can
+// follow.
+constexpr auto kNumberTyped = 1500ms;
+constexpr int kMaxDigits = 4;
+constexpr int kVolumeStep = 5;
+constexpr int kWheelNotch = 120;
+
+QString ChannelText(int row, const QString& name) {
+  return QStringLiteral("%1 %2").arg(row).arg(name);
+}
+QString NoChannelText(const QString& number) { return QStringLiteral("Нет канала %1").arg(number); }
+QString VolumeText(int percent) { return QStringLiteral("Громкость %1 %").arg(percent); }
+const QString kSoundOffText = QStringLiteral("Звук выключен");
+const QString kSoundOnText = QStringLiteral("Звук включён");
+QString SoundTrackText(const QString& name, int number, int count) {
+  const QString place = QStringLiteral("%1 из %2").arg(number).arg(count);
+  return name.isEmpty() ? QStringLiteral("Звук: %1").arg(place)
+                        : QStringLiteral("Звук: %1 (%2)").arg(name, place);
+}
+
+}  // namespace
+
+TvRemote::TvRemote(TForm1& form) : form_(form), channels_(form), banner_(form) {
+  numberTyped_.setSingleShot(true);
+  numberTyped_.setInterval(kNumberTyped);
+  connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
+}
+
+void TvRemote::Start() {
+  if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
+}
+
+void TvRemote::Stop() {
+  if (QWindow* window = form_.windowHandle()) window->removeEventFilter(this);
+  numberTyped_.stop();
+  number_.clear();
+  banner_.hide();
+}
+
+bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) return Key(static_cast<const QKeyEvent&>(*event));
+  if (event->type() == QEvent::Wheel) {
+    wheelRemainder_ += static_cast<const QWheelEvent*>(event)->angleDelta().y();
+    const int notches = wheelRemainder_ / kWheelNotch;
+    wheelRemainder_ -= notches * kWheelNotch;
+    if (notches != 0) ChangeVolume(notches);
+    return true;
+  }
+  return false;
+}
+
+bool TvRemote::Key(const QKeyEvent& key) {
+  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  switch (key.key()) {
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+      ChangeChannel([this] { channels_.Step(1); });
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+      ChangeChannel([this] { channels_.Step(-1); });
+      return true;
+    case Qt::Key_Backspace:
+      ChangeChannel([this] { channels_.Back(); });
+      return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      ChangeVolume(1);
+      return true;
+    case Qt::Key_Minus:
+      ChangeVolume(-1);
+      return true;
+    case Qt::Key_M:
+      SwitchSound();
+      return true;
+    case Qt::Key_A:
+      NextSoundTrack();
+      return true;
+    case Qt::Key_I:
+      ShowChannel();
+      return true;
+    default:
+      break;
+  }
+  if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) {
+    Digit(key.key() - Qt::Key_0);
+    return true;
+  }
+  return false;
+}
+
+void TvRemote::Digit(int digit) {
+  number_.append(QString::number(digit));
+  banner_.ShowText(number_);
+  // The smallest number that a further digit would make.
+  const int longer = std::max(number_.toInt() * 10, 1);
+  if (number_.size() >= kMaxDigits || longer >= form_.ValueListEditor1->RowCount()) {
+    TakeNumber();
+  } else {
+    numberTyped_.start();
+  }
+}
+
+void TvRemote::TakeNumber() {
+  numberTyped_.stop();
+  const QString typed = std::exchange(number_, QString());
+  const int row = typed.toInt();
+  if (channels_.HoldsChannel(row)) {
+    ChangeChannel([this, row] { channels_.Choose(row); });
+  } else {
+    banner_.ShowText(NoChannelText(QString::number(row)));
+  }
+}
+
+template <typename Change>
+void TvRemote::ChangeChannel(Change change) {
+  numberTyped_.stop();
+  number_.clear();
+  change();
+  ShowChannel();
+}
+
+void TvRemote::ShowChannel() {
+  const int row = channels_.PlayingRow();
+  if (row != 0) banner_.ShowText(ChannelText(row, form_.ValueListEditor1->Cells(0, row)));
+}
+
+void TvRemote::ChangeVolume(int steps) {
+  SoundVolume = std::clamp(SoundVolume + steps * kVolumeStep, 0, kFullVolume);
+  SoundOff = false;
+  SetGraphVolume();
+  banner_.ShowText(VolumeText(SoundVolume));
+}
+
+void TvRemote::SwitchSound() {
+  SoundOff = !SoundOff;
+  SetGraphVolume();
+  banner_.ShowText(SoundOff ? kSoundOffText : kSoundOnText);
+}
+
+void TvRemote::NextSoundTrack() {
+  const std::optional<SoundTrackShown> track = ::NextSoundTrack();
+  if (!track) return;
+  const QString name = SoundTrackName(QString::fromStdU16String(track->language),
+                                      QString::fromStdU16String(track->title));
+  banner_.ShowText(SoundTrackText(name, track->number, track->count));
+}

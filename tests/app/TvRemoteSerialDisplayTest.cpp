@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <map>
+#include <optional>
+
+#include "app/ChannelBanner.h"
+#include "app/CurrentChannel.h"
+#include "app/SoundLevel.h"
+#include "support/DialogWatcher.h"
+#include "support/WindowManager.h"
+#include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/TestMedia.h"
+
+// The keys of a TV remote in full screen, pressed as the user presses them, under a window
+// manager. These tests start one on the test run's display, so they run alone.
+
+namespace {
+
+void Xdotool(const QStringList& arguments) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
+    throw std::runtime_error("xdotool failed: " + arguments.join(' ').toStdString());
+}
+
+// Keys by their X names, one after the other.
+void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
+
+class TvRemoteTest : public testing::Test {
+ protected:
+  ~TvRemoteTest() override {
+    SoundVolume = kFullVolume;
+    SoundOff = false;
+  }
+
+  // Channels named "Канал <row>", all playing `clip`, but the rows whose address is given.
+  void Fill(int channels, const std::map<int, QString>& addresses = {},
+            const QString& clip = testmedia::TransportStreamClip()) {
+    ASSERT_TRUE(WaitFor([&] { return Form().windowHandle()->frameMargins().top() > 0; }, 10'000));
+    for (int row = 1; row <= channels; ++row) {
+      const auto given = addresses.find(row);
+      List().InsertRow(QString("Канал %1").arg(row),
+                       given != addresses.end() ? given->second : clip, true);
+    }
+  }
+
+  // Plays the row as a double click does and takes the picture full screen.
+  void WatchFullScreen(int row) {
+    List().SetRow(row);
+    Form().ValueListEditor1DblClick(&List());
+    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
+    const QWidget* panel = Form().Panel1;
+    Xdotool({"mousemove", QString::number(panel->mapToGlobal(panel->rect().center()).x()),
+             QString::number(panel->mapToGlobal(panel->rect().center()).y()), "click", "--repeat",
+             "2", "--delay", "80", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 5000));
+  }
+
+  bool Plays(int row) {
+    return WaitFor(
+        [&] {
+          return List().Row() == row && CurrentChannelName == QString("Канал %1").arg(row) &&
+                 Form().Caption() == CurrentChannelName;
+        },
+        3000);
+  }
+
+  static const ChannelBanner* TheBanner() {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+      if (const auto* banner = qobject_cast<const ChannelBanner*>(window)) return banner;
+    }
+    return nullptr;
+  }
+
+  QString Banner() {
+    const ChannelBanner* banner = TheBanner();
+    return banner && banner->isVisible() ? banner->Text() : QString();
+  }
+
+  TForm1& Form() { return window_->Form(); }
+  TValueListEditor& List() { return *Form().ValueListEditor1; }
+
+  WindowManager windowManager_;  // first: the window is shown to it
+  std::optional<PlaybackWindow> window_{std::in_place};
+};
+
+TEST_F(TvRemoteTest, UpAndDownGoRoundTheListPassingOverRowsWithoutAnAddress) {
+  Fill(6, {{3, ""}});
+  WatchFullScreen(1);
+  struct Step {
+    const char* key;
+    int row;
+  };
+  for (const Step& step :
+       {Step{"Down", 2}, {"Next", 4}, {"Up", 2}, {"Prior", 1}, {"Up", 6}, {"Down", 1}}) {
+    Press(step.key);
+    EXPECT_TRUE(Plays(step.row)) << step.key << " to " << step.row << ", on " << List().Row();
+    EXPECT_TRUE(WaitFor([&] { return Banner() == QString("%1 Канал %1").arg(step.row); }, 3000));
+  }
+  EXPECT_TRUE(Form().isFullScreen());
+  EXPECT_FALSE(List().isVisible());
+}
+
+TEST_F(TvRemoteTest, ANumberIsTakenAfterItsLastDigitOrAtOnceWhenNoLongerOneExists) {
+  Fill(20);
+  WatchFullScreen(3);
+
+  Press("1");  // 10 to 19 exist: it waits
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "1"; }, 3000));
+  EXPECT_TRUE(Plays(3));
+  QElapsedTimer typed;
+  typed.start();
+  EXPECT_TRUE(Plays(1));
+  EXPECT_GE(typed.elapsed(), 1000);
+
+  Press("1 2");  // no 120: at once
+  EXPECT_TRUE(Plays(12));
+
+  Press("2 5");  // no row 25: nothing changes
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Нет канала 25"; }, 3000));
+  EXPECT_TRUE(Plays(12));
+
+  Press("BackSpace");
+  EXPECT_TRUE(Plays(1));
+  Press("BackSpace");
+  EXPECT_TRUE(Plays(12));
+  EXPECT_TRUE(Form().isFullScreen());
+}
+
+TEST_F(TvRemoteTest, AChannelThatFailsSaysSoOverThePictureAndFullScreenGoesOn) {
+  Fill(20, {{15, "/nonexistent/efir/channel.ts"}});
+  WatchFullScreen(14);
+  DialogWatcher watcher;
+  bool onTop = false;
+  bool fullScreenMeanwhile = false;
+  watcher.AnswerWith([&](QWidget* box) {
+    WaitFor([&] { return QApplication::activeWindow() == box; }, 5000);
+    QTest::qWait(200);  // drawn on the screen
+    const QPoint inside = box->mapToGlobal(QPoint(6, 6));
+    const QImage screen = Form().screen()->grabWindow(0).toImage();
+    onTop = screen.pixelColor(inside) == box->grab().toImage().pixelColor(6, 6);
+    fullScreenMeanwhile = Form().isFullScreen();
+    Press("Return");
+    WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000);
+  });
+  Press("Down");
+  ASSERT_TRUE(WaitFor([&] { return !watcher.Dialogs().isEmpty(); }, 10'000));
+  EXPECT_EQ(watcher.Dialogs().front().texts, QStringList{"Ошибка подключения."});
+  EXPECT_TRUE(onTop);
+  EXPECT_TRUE(fullScreenMeanwhile);
+  EXPECT_EQ(Form().Caption(), "Канал 15");
+  EXPECT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 3000));
+
+  Press("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !Form().isFullScreen() && List().isVisible(); }, 5000));
+  EXPECT_EQ(List().Row(), 15);
+  EXPECT_LE(List().TopRow(), 15);
+  EXPECT_GT(List().TopRow() + 5, 15);  // the list shows about five rows
+}
+
+// The fraction of the area's pixels that are light and the fraction that are dark.
+std::pair<double, double> LightAndDark(const QImage& area) {
+  int light = 0;
+  int dark = 0;
+  for (int y = 0; y < area.height(); ++y) {
+    for (int x = 0; x < area.width(); ++x) {
+      const QColor colour = area.pixelColor(x, y);
+      if (colour.lightness() > 200) ++light;
+      if (colour.lightness() < 40) ++dark;
+    }
+  }
+  const double pixels = area.width() * area.height();
+  return {light / pixels, dark / pixels};
+}
+
+TEST_F(TvRemoteTest, TheBannerShowsOverThePictureAtTheTopLeftForThreeSeconds) {
+  Fill(3, {}, testmedia::PlainColourClip());
+  WatchFullScreen(2);
+  const QRect screen = Form().screen()->geometry();
+  const QRect corner(0, 0, screen.width() / 2, screen.height() / 8);
+  const auto cornerShown = [&] {
+    return Form()
+        .screen()
+        ->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height())
+        .toImage();
+  };
+  // The plain blue picture alone, once the banner of the change is gone.
+  ASSERT_TRUE(WaitFor([&] { return LightAndDark(cornerShown()).first == 0; }, 8000));
+  EXPECT_EQ(LightAndDark(cornerShown()).second, 0);
+
+  QElapsedTimer shown;
+  Press("i");
+  shown.start();
+  ASSERT_TRUE(WaitFor([&] { return LightAndDark(cornerShown()).first > 0.01; }, 2000));
+  const auto [light, dark] = LightAndDark(cornerShown());
+  EXPECT_GT(dark, 0.005) << "an outline around the letters";
+  EXPECT_LT(light + dark, 0.5) << "the picture between the letters";
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "2 Канал 2"; }, 3000));
+  // The letters are about a twentieth of the screen's height.
+  const ChannelBanner* banner = TheBanner();
+  EXPECT_GT(banner->height(), screen.height() / 25);
+  EXPECT_LT(banner->height(), screen.height() / 8);
+
+  EXPECT_TRUE(WaitFor([&] { return LightAndDark(cornerShown()).first == 0; }, 5000));
+  EXPECT_GE(shown.elapsed(), 2500);
+
+  // Never outside full screen.
+  Press("i");
+  Press("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !Form().isFullScreen(); }, 5000));
+  EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(TvRemoteTest, VolumeAndSoundOffLastFromChannelToChannel) {
+  Fill(3);
+  WatchFullScreen(1);
+  const auto engineVolume = [] { return EngineNumber(GraphBuilder.Get(), "volume").value_or(-1); };
+  EXPECT_NEAR(engineVolume(), 100, 0.5);
+
+  Press("minus minus minus");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Громкость 85 %"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return std::abs(engineVolume() - 85) < 0.5; }, 3000));
+  Press("plus");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Громкость 90 %"; }, 3000));
+  Xdotool({"click", "5"});  // the wheel, towards the user
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Громкость 85 %"; }, 3000));
+
+  Press("m");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Звук выключен"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return engineVolume() == 0; }, 3000));
+  Press("Down");
+  ASSERT_TRUE(Plays(2));
+  EXPECT_TRUE(WaitFor([&] { return engineVolume() == 0; }, 3000));
+  Press("m");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Звук включён"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return std::abs(engineVolume() - 85) < 0.5; }, 3000));
+  EXPECT_EQ(SoundVolume, 85);
+  EXPECT_FALSE(SoundOff);
+}
+
+TEST_F(TvRemoteTest, TheRussianSoundTrackPlaysFirstAndACyclesThem) {
+  Fill(1, {}, testmedia::TwoSoundTracksClip());
+  WatchFullScreen(1);
+  const auto track = [] { return EngineNumber(GraphBuilder.Get(), "aid").value_or(-1); };
+  EXPECT_TRUE(WaitFor([&] { return track() == 2; }, 3000));
+  Press("a");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Звук: английский (1 из 2)"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return track() == 1; }, 3000));
+  Press("a");
+  EXPECT_TRUE(WaitFor([&] { return Banner() == "Звук: русский (2 из 2)"; }, 3000));
+  EXPECT_TRUE(WaitFor([&] { return track() == 2; }, 3000));
+}
+
+}  // namespace
