@@ -48,9 +48,10 @@ std::unique_ptr<QMimeData> UriList(const QList<QUrl>& urls) {
   return data;
 }
 
+// Text as another program's drop brings it: bytes, made into a string on each read.
 std::unique_ptr<QMimeData> PlainText(const QString& text) {
   auto data = std::make_unique<QMimeData>();
-  data->setText(text);
+  data->setData(QStringLiteral("text/plain"), text.toUtf8());
   return data;
 }
 
@@ -195,6 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A|a", "news|mms://live.example.com/tv/news"},
                  1,
                  kNoMessage},
+        DropCase{
+            "PlainTextTakesEachLineThatIsAnAddress",
+            {"A=a"},
+            {},
+            [](Sources&) {
+              return PlainText(
+                  "mms://live.example.com/tv/one\r\nnot an address\n  rtsp://b.example/two  \n");
+            },
+            {"A|a", "one|mms://live.example.com/tv/one", "two|rtsp://b.example/two"},
+            1,
+            kNoMessage},
         DropCase{"NetworkPlaylistKeepsOnlyNetworkEntries",
                  {"A=a"},
                  {},
