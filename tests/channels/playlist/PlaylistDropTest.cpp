@@ -167,15 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A|a", "X|http://x.example/x", "B|b", "Y|http://y.example/y"},
                  2,
                  kNoMessage},
-        DropCase{"DuplicatesAreKept",
-                 {"X=http://x.example/x"},
+        DropCase{"ChannelsAlreadyInTheListComeInOnce",
+                 {"X=http://x.example/x", "Y=http://y.example/y"},
                  {},
                  [](Sources& s) {
                    return UriList({QUrl::fromLocalFile(s.File(
                        "dup.m3u",
-                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,X\nhttp://x.example/x\n"))});
+                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,Z\nhttp://z.example/z\n"
+                       "#EXTINF:-1,Y\nhttp://x.example/x\n#EXTINF:-1,X\nhttp://y.example/y\n"
+                       "#EXTINF:-1,Z\nhttp://z.example/z\n#EXTINF:-1,Y\nhttp://y.example/y\n"))});
                  },
-                 {"X|http://x.example/x", "X|http://x.example/x", "X|http://x.example/x"},
+                 // Only a name and an address both already there make a channel the same.
+                 {"X|http://x.example/x", "Y|http://y.example/y", "Z|http://z.example/z",
+                  "Y|http://x.example/x", "X|http://y.example/y"},
                  1,
                  kNoMessage},
         DropCase{"HlsPlaylistIsOneStream",
@@ -254,6 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
                  kConnectionFailed}),
     [](const testing::TestParamInfo<DropCase>& info) { return info.param.label; });
 
+TEST(PlaylistDropAgainTest, DroppingThePlaylistAgainAddsOnlyWhatIsNew) {
+  TestWindow window;
+  window.Form().show();
+  Sources sources;
+  const QString path = sources.File("tv.m3u", kChannels);
+  const std::unique_ptr<QMimeData> data = UriList({QUrl::fromLocalFile(path)});
+  ASSERT_TRUE(DragAndDrop(window.List(), *data));
+  const QStringList once = Rows(window.List());
+  ASSERT_EQ(once.size(), 3);
+  WriteWholeFile(path, kChannels + "#EXTINF:-1,Новый\nhttp://tv.example/new.ts\n");
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_EQ(Rows(window.List()),
+            once + QStringList{QStringLiteral("Новый|http://tv.example/new.ts")});
+}
+
 TEST(PlaylistDragTest, TextWithoutAnAddressIsNotTaken) {
   TestWindow window;
   window.Form().show();
@@ -295,10 +316,14 @@ TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
 }
 
 TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
-  // Long lines, so that the byte bound comes before the entry bound.
-  const QByteArray line = "http://tv.example/" + QByteArray(300, 'c') + ".ts\n";
+  // Long lines, so that the byte bound comes before the entry bound, each of its own channel.
+  const auto line = [](int number) {
+    return "http://tv.example/" + QByteArray::number(number).rightJustified(300, 'c') + ".ts\n";
+  };
+  const qsizetype lineSize = line(0).size();
   QByteArray text;
-  while (text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024) text += line;
+  for (int number = 0; text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024; ++number)
+    text += line(number);
   Sources sources;
   const std::unique_ptr<QMimeData> data =
       UriList({QUrl(sources.Url("/huge.m3u", "audio/x-mpegurl", text))});
@@ -307,8 +332,9 @@ TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
 
   EXPECT_TRUE(DragAndDrop(window.List(), *data));
 
-  EXPECT_EQ(window.List().RowCount() - 1, kMaxPlaylistBytes / line.size());
-  EXPECT_EQ(window.List().Cells(1, window.List().RowCount() - 1), line.trimmed());
+  const int rows = window.List().RowCount() - 1;
+  EXPECT_EQ(rows, kMaxPlaylistBytes / lineSize);
+  EXPECT_EQ(window.List().Cells(1, rows), line(rows - 1).trimmed());
 }
 
 TEST(PlaylistDropSaveTest, DroppedChannelsAreWrittenAtClose) {
