@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "platform/media/PlaylistSource.h"
@@ -10,6 +11,19 @@
 #include "platform/playlist/M3uPlaylist.h"
 
 namespace {
+
+// However many of a playlist's entries fail, one choice tries no more of them than this.
+constexpr qsizetype kMaxTriedEntries = 20;
+
+// The engine's descriptor sources would read or close one of the program's own files, its
+// connection to the window system among them.
+bool NamesDescriptor(QByteArrayView address) {
+  const qsizetype schemeEnd = address.indexOf("://");
+  if (schemeEnd < 0) return false;
+  const QByteArrayView scheme = address.first(schemeEnd);
+  return scheme.compare("fd", Qt::CaseInsensitive) == 0 ||
+         scheme.compare("fdclose", Qt::CaseInsensitive) == 0;
+}
 
 // The header fields typed after an http(s) address, with their "|"; empty when it has none.
 QByteArray TypedFields(const QByteArray& address) {
@@ -67,11 +81,12 @@ PlaylistResolver::PlaylistResolver(QByteArray address, QDeadlineTimer deadline)
 std::optional<QByteArray> PlaylistResolver::Next() {
   if (!typedLookedAt_) {
     typedLookedAt_ = true;
+    if (NamesDescriptor(address_)) return std::nullopt;
     Look look = LookAt(address_, deadline_);
     if (look.kind == Look::Kind::Stream) return address_;
     entries_ = std::move(look.entries);
   }
-  while (nextEntry_ < entries_.size() && !deadline_.hasExpired()) {
+  while (nextEntry_ < std::min(entries_.size(), kMaxTriedEntries) && !deadline_.hasExpired()) {
     QByteArray entry = std::exchange(entries_[nextEntry_++], {});
     // A playlist in a playlist would reach the engine whole.
     if (LookAt(entry, deadline_).kind == Look::Kind::Stream) return entry;
