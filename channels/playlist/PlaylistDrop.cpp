@@ -37,8 +37,7 @@ void ImportLater(TValueListEditor* list, const QStringList& addresses) {
   QMetaObject::invokeMethod(
       list,
       [list = QPointer(list), addresses] {
-        for (const QString& address : addresses)
-          if (list) ImportDropped(*list, address);
+        if (list) ImportDropped(*list, addresses);
       },
       Qt::QueuedConnection);
 }

@@ -1,9 +1,12 @@
 #include "channels/playlist/PlaylistImport.h"
 
+#include <QDeadlineTimer>
 #include <QSet>
+#include <QStringList>
 #include <utility>
 
 #include "channels/list/ValueListEditor.h"
+#include "platform/forms/BusyScope.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/media/PlaylistSource.h"
 #include "platform/playlist/AddressParts.h"
@@ -11,8 +14,8 @@
 
 namespace {
 
-// However the server behaves, a dropped URL is given up on after this time.
-constexpr int kFetchMilliseconds = 10'000;
+// However the servers behave, what is left of a drop is given up on after this time.
+constexpr int kDropMilliseconds = 10'000;
 
 using Channel = std::pair<QString, QString>;  // name, address
 
@@ -37,8 +40,8 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
   }
 }
 
-std::vector<PlaylistEntry> ChannelsOf(const QString& address) {
-  PlaylistSource source = ReadPlaylistSource(address, QDeadlineTimer(kFetchMilliseconds));
+std::vector<PlaylistEntry> ChannelsOf(const QString& address, QDeadlineTimer deadline) {
+  PlaylistSource source = ReadPlaylistSource(address, deadline, FetchEnds::AtDeadlineOrClose);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
       return {};
@@ -52,13 +55,32 @@ std::vector<PlaylistEntry> ChannelsOf(const QString& address) {
   return std::move(playlist.entries);
 }
 
+enum class DropOutcome { AllCame, SomeFailed, Closing };
+
+// Appends the channels of each address in turn, until the drop's bound, or until a close or the
+// session's end waits for the drop, which then gives up what is left of it.
+DropOutcome ImportEach(TValueListEditor& list, const QStringList& addresses) {
+  // One wait for the whole drop, so that a close is held until the drop is over rather than
+  // carried out (and held again) between two addresses.
+  const BusyScope busy;
+  const QDeadlineTimer deadline(kDropMilliseconds);
+  DropOutcome outcome = DropOutcome::AllCame;
+  for (const QString& address : addresses) {
+    if (deadline.hasExpired()) return DropOutcome::SomeFailed;
+    const std::vector<PlaylistEntry> channels = ChannelsOf(address, deadline);
+    if (BusyScope::CloseWaiting()) return DropOutcome::Closing;
+    if (channels.empty())
+      outcome = DropOutcome::SomeFailed;
+    else
+      Append(list, channels);
+  }
+  return outcome;
+}
+
 }  // namespace
 
-void ImportDropped(TValueListEditor& list, const QString& address) {
-  const std::vector<PlaylistEntry> channels = ChannelsOf(address);
-  if (channels.empty()) {
+void ImportDropped(TValueListEditor& list, const QStringList& addresses) {
+  // A close that waited for the drop comes next; no box holds it up.
+  if (ImportEach(list, addresses) == DropOutcome::SomeFailed)
     ShowMessage(QStringLiteral("Ошибка подключения."));
-    return;
-  }
-  Append(list, channels);
 }

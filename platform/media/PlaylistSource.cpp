@@ -75,7 +75,12 @@ QNetworkRequest RequestFor(const QString& address, QDeadlineTimer deadline) {
   return request;
 }
 
-PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline) {
+bool Ended(QDeadlineTimer deadline, FetchEnds ends) {
+  return deadline.hasExpired() ||
+         (ends == FetchEnds::AtDeadlineOrClose && BusyScope::CloseWaiting());
+}
+
+PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, FetchEnds ends) {
   QNetworkAccessManager network;
   const QNetworkRequest request = RequestFor(address, deadline);
   const bool named = NamedAsPlaylist(request.url());
@@ -84,7 +89,7 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline) {
   // the size of what the network gave it last, so the buffer holds more than the bound.
   reply->setReadBufferSize(kMaxPlaylistBytes + kReadSlack);
   BusyScope busy;
-  while (!reply->isFinished() && !deadline.hasExpired() &&
+  while (!reply->isFinished() && !Ended(deadline, ends) &&
          reply->bytesAvailable() <= kMaxPlaylistBytes) {
     // A stream that is no playlist is left alone as soon as its first bytes show it.
     if (!named && reply->bytesAvailable() >= kHeadBytes && !TypedAsPlaylist(*reply) &&
@@ -102,12 +107,12 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline) {
 
 }  // namespace
 
-PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline) {
+PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline, FetchEnds ends) {
   if (address.startsWith(u"http://", Qt::CaseInsensitive) ||
       address.startsWith(u"https://", Qt::CaseInsensitive)) {
     if (NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location))))
       return {};
-    return Fetch(address, deadline);
+    return Fetch(address, deadline, ends);
   }
   if (address.startsWith(u"file:", Qt::CaseInsensitive))
     return ReadLocal(QUrl(address).toLocalFile());

@@ -16,8 +16,13 @@ struct PlaylistSource {
   QUrl location;     // where a playlist's relative entries are found
 };
 
+// What ends a fetch that has not come whole: its deadline, or also a close or the session's end
+// that waits for it (BusyScope::CloseWaiting()).
+enum class FetchEnds { AtDeadline, AtDeadlineOrClose };
+
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
-// fields after its "|", until `deadline`, while the windows paint and take no input, unless its
-// path names a kind of media (.ts, .mp4, ...); any other address is a stream without a look. Only
-// what is named as a playlist is Unreadable when it cannot be had.
-PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline);
+// fields after its "|", until `ends`, while the windows paint and take no input, unless its path
+// names a kind of media (.ts, .mp4, ...); any other address is a stream without a look. Only what
+// is named as a playlist is Unreadable when it cannot be had.
+PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
+                                  FetchEnds ends = FetchEnds::AtDeadline);

@@ -3,12 +3,15 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 #include <memory>
 
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
+#include "platform/forms/SessionEnd.h"
 #include "platform/playlist/M3uPlaylist.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
@@ -240,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"|"},
             1,
             kConnectionFailed},
+        DropCase{"SeveralFailingAddressesShowOneBox",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl::fromLocalFile(s.Expand("{folder}/gone.m3u")),
+                                   QUrl(s.Url("/tv.m3u", "audio/x-mpegurl", kChannels)),
+                                   QUrl(s.Expand("{server}/missing.m3u"))});
+                 },
+                 {"A|a", QStringLiteral("Первый канал|http://tv.example/1.ts"),
+                  QStringLiteral("Россия 24|http://tv.example/24.ts"),
+                  QStringLiteral("Местный|{server}/local/7.ts")},
+                 1,
+                 kConnectionFailed},
         DropCase{"PlaylistThatCannotBeFetchedChangesNothing",
                  {"A=a"},
                  {},
@@ -314,6 +330,84 @@ TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
   EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
   EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
 }
+
+// Playlists on a server that never answers, one after another in one drop.
+QList<QUrl> SilentPlaylists(const streaming::StalledServer& server) {
+  QList<QUrl> urls;
+  for (const char* name : {"one.m3u", "two.m3u", "three.m3u"})
+    urls << QUrl(server.Url().replace("live.ts", name));
+  return urls;
+}
+
+TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
+  const streaming::StalledServer server;
+  TestWindow window;
+  window.Form().show();
+  window.List().InsertRow("A", "a", true);
+  const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
+  DialogWatcher dialogs;
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_EQ(server.Accepted(), 1) << "the bound was over before the second address";
+  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
+  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
+}
+
+struct EndCase {
+  const char* label;
+  std::function<void(TForm1&)> request;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
+
+// A close or the session's end while a drop waits for its server: what is left of the drop is
+// given up, and the close is carried out with its save.
+class PlaylistDropEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(PlaylistDropEndTest, GivesUpTheDropAndClosesWithItsSave) {
+  const streaming::StalledServer server;
+  TempFolder folder;
+  {
+    TestWindow window(folder.Path());
+    window.Form().LoadIniFiles();
+    window.Form().show();
+    window.List().InsertRow("A", "a", true);
+    SessionEnd sessionEnd(&window.Form());
+    const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
+    bool asked = false;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+      if (!window.Form().isVisible()) QCoreApplication::exit(0);
+      if (server.Accepted() == 1 && !asked) {
+        asked = true;
+        GetParam().request(window.Form());
+      }
+    });
+    watch.start(5);
+    // A guard against a hang only.
+    QTimer::singleShot(60'000, [] { QCoreApplication::exit(-1); });
+    QTimer::singleShot(0, [&] { DragAndDrop(window.List(), *data); });
+    QElapsedTimer timer;
+    timer.start();
+
+    EXPECT_EQ(sessionEnd.Exec(), 0);
+
+    EXPECT_LT(timer.elapsed(), 10'000) << "the close came before the drop's bound";
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_FALSE(window.Form().isVisible());
+  }
+  TestWindow reloaded(folder.Path());
+  reloaded.Form().LoadIniFiles();
+  EXPECT_EQ(reloaded.ListEntries(), (Entries{{"A", "a"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PlaylistDropEndTest,
+    testing::Values(EndCase{"WindowClose", [](TForm1& window) { window.close(); }},
+                    EndCase{"SIGTERM", [](TForm1&) { std::raise(SIGTERM); }},
+                    EndCase{"SIGHUP", [](TForm1&) { std::raise(SIGHUP); }}),
+    [](const testing::TestParamInfo<EndCase>& info) { return info.param.label; });
 
 TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
   // Long lines, so that the byte bound comes before the entry bound, each of its own channel.

@@ -79,6 +79,8 @@ StalledServer::~StalledServer() = default;
 
 QString StalledServer::Url() const { return HttpUrl(listener_->Port()); }
 
+int StalledServer::Accepted() const { return listener_->Accepted(); }
+
 GarbageServer::GarbageServer()
     : listener_(std::make_unique<Listener>([](Connection& connection) {
         if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;

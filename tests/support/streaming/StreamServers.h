@@ -130,6 +130,8 @@ class StalledServer {
   StalledServer(const StalledServer&) = delete;
   StalledServer& operator=(const StalledServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/live.ts
+  // How many clients have connected so far.
+  int Accepted() const;
 
  private:
   std::unique_ptr<Listener> listener_;
