@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/TForm1.h"
+#include "platform/forms/SessionBus.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/media/ComLibrary.h"
 #include "platform/media/EngineLibrary.h"
@@ -49,6 +50,8 @@ int RunWindow() {
 }  // namespace
 
 int RunEfir(int argc, char** argv) {
+  // Before Qt reaches for the bus: a bus that does not answer would hold the start.
+  UseSessionBusOnlyIfItAnswers();
   // The framework's own COM initialisation, undone only at the very end.
   CoInitialize(nullptr);
   int result = 0;
