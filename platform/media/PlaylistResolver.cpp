@@ -16,13 +16,15 @@ namespace {
 constexpr qsizetype kMaxTriedEntries = 20;
 
 // The engine's descriptor sources would read or close one of the program's own files, its
-// connection to the window system among them.
-bool NamesDescriptor(QByteArrayView address) {
-  const qsizetype schemeEnd = address.indexOf("://");
-  if (schemeEnd < 0) return false;
-  const QByteArrayView scheme = address.first(schemeEnd);
-  return scheme.compare("fd", Qt::CaseInsensitive) == 0 ||
-         scheme.compare("fdclose", Qt::CaseInsensitive) == 0;
+// connection to the window system among them: fd:// and fdclose://, also inside the engine's
+// wrappers (slice://, edl://), and FFmpeg's pipe: behind the engine's lavf:// and ffmpeg://. A
+// network address names only its server.
+bool NamesDescriptor(const QByteArray& address) {
+  if (IsNetworkAddress(QString::fromUtf8(address))) return false;
+  const QByteArray lower = address.toLower();
+  const bool throughFfmpeg = lower.contains("lavf://") || lower.contains("ffmpeg://");
+  return lower.contains("fd://") || lower.contains("fdclose://") ||
+         (throughFfmpeg && lower.contains("pipe:"));
 }
 
 // The header fields typed after an http(s) address, with their "|"; empty when it has none.

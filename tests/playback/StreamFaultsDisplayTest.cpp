@@ -121,7 +121,9 @@ TEST_P(DescriptorAddressTest, IsRefusedWithTheConnectionMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Addresses, DescriptorAddressTest,
                          testing::Values("fd://%1", "fdclose://%1", "FdClose://%1",
-                                         "fd://%1|User-Agent=efir"),
+                                         "fd://%1|User-Agent=efir", "slice://0-100@fd://%1",
+                                         "edl://fdclose://%1", "lavf://pipe:%1",
+                                         "ffmpeg://cache:pipe:%1"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::to_string(info.index);
                          });
