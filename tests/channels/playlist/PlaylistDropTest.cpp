@@ -349,7 +349,8 @@ TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
 
   EXPECT_TRUE(DragAndDrop(window.List(), *data));
 
-  EXPECT_EQ(server.Accepted(), 1) << "the bound was over before the second address";
+  EXPECT_FALSE(server.Asked("/two.m3u")) << "the bound was over before the second address";
+  EXPECT_FALSE(server.Asked("/three.m3u"));
   EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
   EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
 }
@@ -379,7 +380,7 @@ TEST_P(PlaylistDropEndTest, GivesUpTheDropAndClosesWithItsSave) {
     QTimer watch;
     watch.callOnTimeout([&] {
       if (!window.Form().isVisible()) QCoreApplication::exit(0);
-      if (server.Accepted() == 1 && !asked) {
+      if (server.Asked("/one.m3u") && !asked) {
         asked = true;
         GetParam().request(window.Form());
       }
@@ -394,7 +395,7 @@ TEST_P(PlaylistDropEndTest, GivesUpTheDropAndClosesWithItsSave) {
     EXPECT_EQ(sessionEnd.Exec(), 0);
 
     EXPECT_LT(timer.elapsed(), 10'000) << "the close came before the drop's bound";
-    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_FALSE(server.Asked("/two.m3u"));
     EXPECT_FALSE(window.Form().isVisible());
   }
   TestWindow reloaded(folder.Path());
