@@ -13,6 +13,7 @@
 
 #include "app/TForm1.h"
 #include "platform/com/ComLibrary.h"
+#include "platform/forms/SessionBus.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/media/engine/EngineLibrary.h"
 #include "playback/PlaybackGraph.h"
@@ -69,6 +70,8 @@ int RunWindow() {
 }  // namespace
 
 int RunEfir(int argc, char** argv) {
+  // Before Qt reaches for the bus: a bus that does not answer would hold the start.
+  UseSessionBusOnlyIfItAnswers();
   if (GraphicalSessionMissing(argc, argv)) {
     std::fputs("efir: no graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
     return 1;

@@ -21,7 +21,7 @@ run_packages=(
 # formatter and the linter; the checkers of the desktop entry, the metadata and the package.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus
+  xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus dbus-x11
   mpv
   clang-format clang-tidy
   desktop-file-utils appstream lintian

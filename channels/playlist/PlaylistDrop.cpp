@@ -21,7 +21,9 @@ QStringList DroppedAddresses(const QMimeData& data) {
       addresses.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
     return addresses;
   }
-  for (const QStringView line : QStringView(data.text()).tokenize(u'\n')) {
+  // The text is held here: the lines are views into it.
+  const QString text = data.text();
+  for (const QStringView line : QStringView(text).tokenize(u'\n')) {
     const QString address = line.trimmed().toString();
     if (IsNetworkAddress(address) || IsFileUrl(address) || address.startsWith(u'/'))
       addresses.append(address);
@@ -34,8 +36,7 @@ void ImportLater(TValueListEditor* list, const QStringList& addresses) {
   QMetaObject::invokeMethod(
       list,
       [list = QPointer(list), addresses] {
-        for (const QString& address : addresses)
-          if (list) ImportDropped(*list, address);
+        if (list) ImportDropped(*list, addresses);
       },
       Qt::QueuedConnection);
 }

@@ -84,6 +84,8 @@ void BusyScope::ProcessEvents(int maxMilliseconds) {
 
 bool BusyScope::Active() { return depth > 0; }
 
+bool BusyScope::CloseWaiting() { return !heldActions.empty(); }
+
 void BusyScope::AfterWait(std::function<void()> action) {
   heldActions.push_back(std::move(action));
 }

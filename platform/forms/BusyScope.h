@@ -21,6 +21,9 @@ class BusyScope {
 
   // Whether a wait is in progress.
   static bool Active();
+  // Whether a close, or the session's end, waits for the outermost wait to end: a wait that may
+  // be given up on gives way to it.
+  static bool CloseWaiting();
   // Called while Active(): `action` runs from the event loop as soon as the outermost wait has
   // ended, after the actions held before it.
   static void AfterWait(std::function<void()> action);

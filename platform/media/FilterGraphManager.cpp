@@ -98,8 +98,10 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
   BusyScope busy;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
-  PlaylistResolver addresses(address, deadline,
-                             [&busy](int maxMilliseconds) { busy.ProcessEvents(maxMilliseconds); });
+  PlaylistResolver addresses(address, deadline, [&busy](int maxMilliseconds) {
+    busy.ProcessEvents(maxMilliseconds);
+    return true;
+  });
   // A playlist's entries are tried in turn until one opens.
   while (const std::optional<QByteArray> next = addresses.Next()) {
     player_->Open(*next);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "platform/streams/AddressParts.h"
@@ -10,6 +11,21 @@
 #include "platform/streams/StreamAddress.h"
 
 namespace {
+
+// However many of a playlist's entries fail, one choice tries no more of them than this.
+constexpr qsizetype kMaxTriedEntries = 20;
+
+// The engine's descriptor sources would read or close one of the program's own files, its
+// connection to the window system among them: fd:// and fdclose://, also inside the engine's
+// wrappers (slice://, edl://), and FFmpeg's pipe: behind the engine's lavf:// and ffmpeg://. A
+// network address names only its server.
+bool NamesDescriptor(const QByteArray& address) {
+  if (IsNetworkAddress(QString::fromUtf8(address))) return false;
+  const QByteArray lower = address.toLower();
+  const bool throughFfmpeg = lower.contains("lavf://") || lower.contains("ffmpeg://");
+  return lower.contains("fd://") || lower.contains("fdclose://") ||
+         (throughFfmpeg && lower.contains("pipe:"));
+}
 
 // The header fields typed after an http(s) address, with their "|"; empty when it has none.
 QByteArray TypedFields(const QByteArray& address) {
@@ -66,11 +82,12 @@ PlaylistResolver::PlaylistResolver(QByteArray address, QDeadlineTimer deadline, 
 std::optional<QByteArray> PlaylistResolver::Next() {
   if (!typedLookedAt_) {
     typedLookedAt_ = true;
+    if (NamesDescriptor(address_)) return std::nullopt;
     Look look = LookAt(address_, deadline_, wait_);
     if (look.kind == Look::Kind::Stream) return address_;
     entries_ = std::move(look.entries);
   }
-  while (nextEntry_ < entries_.size() && !deadline_.hasExpired()) {
+  while (nextEntry_ < std::min(entries_.size(), kMaxTriedEntries) && !deadline_.hasExpired()) {
     QByteArray entry = std::exchange(entries_[nextEntry_++], {});
     // A playlist in a playlist would reach the engine whole.
     if (LookAt(entry, deadline_, wait_).kind == Look::Kind::Stream) return entry;

@@ -23,7 +23,9 @@ class PlaylistResolver {
   // the network, of a local one those on the network or on the disk), an http(s) entry on the
   // playlist's own server taking the playlist's header fields unless it has its own. An entry
   // that is an M3U playlist itself, or a playlist that cannot be had, is skipped; once the
-  // deadline has passed, no entry is left.
+  // deadline has passed, or 20 entries have been looked at, no entry is left. An address that
+  // names one of the engine's descriptor sources (fd://, fdclose://, FFmpeg's pipe:), also
+  // inside another, gives nothing at all.
   std::optional<QByteArray> Next();
 
  private:

@@ -64,10 +64,11 @@ PlaylistSource ReadLocal(const QString& path) {
   return Playlist(head + file.read(kMaxPlaylistBytes + 1 - head.size()), location);
 }
 
-QNetworkRequest RequestFor(const QString& address, QDeadlineTimer deadline) {
+// No transfer timeout of its own: the caller's deadline ends the wait, so that a caller that
+// sees the deadline passed knows the fetch is over, never the other way round.
+QNetworkRequest RequestFor(const QString& address) {
   const StreamAddress stream = SplitStreamAddress(address.toUtf8());
   QNetworkRequest request(QUrl(QString::fromUtf8(stream.location)));
-  request.setTransferTimeout(static_cast<int>(deadline.remainingTime()));
   if (!stream.userAgent.isEmpty()) request.setRawHeader("User-Agent", stream.userAgent);
   if (!stream.referrer.isEmpty()) request.setRawHeader("Referer", stream.referrer);
   for (const HeaderField& field : stream.otherFields) request.setRawHeader(field.name, field.value);
@@ -76,19 +77,20 @@ QNetworkRequest RequestFor(const QString& address, QDeadlineTimer deadline) {
 
 PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const EventWait& wait) {
   QNetworkAccessManager network;
-  const QNetworkRequest request = RequestFor(address, deadline);
+  const QNetworkRequest request = RequestFor(address);
   const bool named = NamedAsPlaylist(request.url());
   std::unique_ptr<QNetworkReply> reply(network.get(request));
   // Past the bound the reply reads no further. It stops short of its buffer's size by up to
   // the size of what the network gave it last, so the buffer holds more than the bound.
   reply->setReadBufferSize(kMaxPlaylistBytes + kReadSlack);
-  while (!reply->isFinished() && !deadline.hasExpired() &&
+  bool goOn = true;
+  while (goOn && !reply->isFinished() && !deadline.hasExpired() &&
          reply->bytesAvailable() <= kMaxPlaylistBytes) {
     // A stream that is no playlist is left alone as soon as its first bytes show it.
     if (!named && reply->bytesAvailable() >= kHeadBytes && !TypedAsPlaylist(*reply) &&
         !StartsAsPlaylist(reply->peek(kHeadBytes)))
       return {};
-    wait(static_cast<int>(deadline.remainingTime()));
+    goOn = wait(static_cast<int>(deadline.remainingTime()));
   }
   const bool complete = reply->isFinished() || reply->bytesAvailable() > kMaxPlaylistBytes;
   if (!complete || reply->error() != QNetworkReply::NoError)

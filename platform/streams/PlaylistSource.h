@@ -12,7 +12,8 @@
 
 // How a caller waits while an address is fetched: it handles its events, waiting at most the
 // given time for one (a GUI keeps painting and drops the user's input meanwhile).
-using EventWait = std::function<void(int maxMilliseconds)>;
+// It answers whether the wait is to go on: a close the caller must carry out can cut it short.
+using EventWait = std::function<bool(int maxMilliseconds)>;
 
 struct PlaylistSource {
   enum class Kind { Playlist, Stream, Unreadable };
@@ -22,8 +23,8 @@ struct PlaylistSource {
 };
 
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
-// fields after its "|", until `deadline`, with `wait` handling the events meanwhile, unless its
-// path names a kind of media (.ts, .mp4, ...); any other address is a stream without a look. Only
-// what is named as a playlist is Unreadable when it cannot be had.
+// fields after its "|", until `deadline` or until `wait` says to stop, `wait` handling the
+// events meanwhile, unless its path names a kind of media (.ts, .mp4, ...); any other address is
+// a stream without a look. Only what is named as a playlist is Unreadable when it cannot be had.
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
                                   const EventWait& wait);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <fcntl.h>
 #include <QElapsedTimer>
+#include <array>
 
 #include "support/DialogWatcher.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -83,5 +87,45 @@ INSTANTIATE_TEST_SUITE_P(Loopback, StreamBreakTest,
                                                           streaming::DyingServer::Death::Garbage);
                                                     }}),
                          streaming::ServedCaseName);
+
+// The engine's descriptor sources would read or close one of the program's own files: here a
+// pipe of the test's, holding bytes the engine would take.
+class DescriptorAddressTest : public testing::TestWithParam<const char*> {
+ protected:
+  DescriptorAddressTest() {
+    if (::pipe2(pipe_.data(), O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    if (::write(pipe_[1], "#EXTM3U\n", 8) != 8) throw std::runtime_error("pipe not written");
+  }
+  ~DescriptorAddressTest() override {
+    for (const int end : pipe_) ::close(end);
+  }
+
+  int BytesWaiting() const {
+    int bytes = -1;
+    return ::ioctl(pipe_[0], FIONREAD, &bytes) == 0 ? bytes : -1;
+  }
+
+  std::array<int, 2> pipe_{-1, -1};
+  PlaybackWindow window_;
+  DialogWatcher dialogs_;
+};
+
+TEST_P(DescriptorAddressTest, IsRefusedWithTheConnectionMessage) {
+  window_.Choose("Канал", QString::fromLatin1(GetParam()).arg(pipe_[0]));
+
+  EXPECT_EQ(MessagesSeen(dialogs_), QStringList{"Ошибка подключения."});
+  EXPECT_FALSE(MediaControl);
+  EXPECT_NE(::fcntl(pipe_[0], F_GETFD), -1) << "the descriptor is still open";
+  EXPECT_EQ(BytesWaiting(), 8) << "nothing was read from it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, DescriptorAddressTest,
+                         testing::Values("fd://%1", "fdclose://%1", "FdClose://%1",
+                                         "fd://%1|User-Agent=efir", "slice://0-100@fd://%1",
+                                         "edl://fdclose://%1", "lavf://pipe:%1",
+                                         "ffmpeg://cache:pipe:%1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::to_string(info.index);
+                         });
 
 }  // namespace

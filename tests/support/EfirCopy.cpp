@@ -45,6 +45,18 @@ QString EfirCopy::ConfigPath() const {
   return QDir(folder_).filePath(QStringLiteral("config.ini"));
 }
 
+void EfirCopy::SetEnvironment(const QString& name, const QString& value) {
+  QProcessEnvironment environment = process_.processEnvironment();
+  environment.insert(name, value);
+  process_.setProcessEnvironment(environment);
+}
+
+void EfirCopy::UnsetEnvironment(const QString& name) {
+  QProcessEnvironment environment = process_.processEnvironment();
+  environment.remove(name);
+  process_.setProcessEnvironment(environment);
+}
+
 QString EfirCopy::Status(const QString& field) const {
   const QByteArray status = ReadProcFile(process_.processId(), "status");
   for (const QByteArray& line : status.split('\n')) {

@@ -15,6 +15,10 @@ class EfirCopy {
 
   QString ConfigPath() const;
 
+  // Sets or unsets a variable of the copy's environment, before Start().
+  void SetEnvironment(const QString& name, const QString& value);
+  void UnsetEnvironment(const QString& name);
+
   // Starts the copy and waits until it watches for the session's end, so that a signal sent
   // from then on closes the window instead of killing it. False when it never got there.
   bool Start();

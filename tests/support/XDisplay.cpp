@@ -1,8 +1,11 @@
 #include "support/XDisplay.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -66,6 +69,23 @@ QByteArray XDisplay::Property(std::uint32_t window, std::uint32_t property, std:
 QString XDisplay::Title(std::uint32_t window) const {
   return QString::fromUtf8(
       Property(window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), kLongestTitle));
+}
+
+std::optional<long long> XDisplay::SessionBusStartedForTheDisplay() const {
+  QFile machineId(QStringLiteral("/etc/machine-id"));
+  if (!machineId.open(QIODevice::ReadOnly)) machineId.setFileName("/var/lib/dbus/machine-id");
+  if (!machineId.isOpen() && !machineId.open(QIODevice::ReadOnly)) return std::nullopt;
+  const passwd* user = ::getpwuid(::getuid());
+  if (user == nullptr) return std::nullopt;
+  // The name dbus-launch owns the bus's window by, as libdbus asks it for the bus.
+  const QByteArray selection = "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + "_" +
+                               machineId.readAll().trimmed();
+  const auto owner = Owned(xcb_get_selection_owner_reply(
+      connection_, xcb_get_selection_owner(connection_, Atom(selection.constData())), nullptr));
+  if (!owner || owner->owner == XCB_NONE) return std::nullopt;
+  const std::optional<std::uint32_t> pid =
+      Value32(Property(owner->owner, Atom("_DBUS_SESSION_BUS_PID"), XCB_ATOM_CARDINAL, 1));
+  return pid ? std::optional<long long>(*pid) : std::optional<long long>(0);
 }
 
 QList<XDisplay::Window> XDisplay::ShownWindowsOf(long long pid) const {

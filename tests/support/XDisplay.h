@@ -42,6 +42,10 @@ class XDisplay {
   // Waits until the window is no longer on the screen.
   bool WaitUntilGone(long long pid, std::uint32_t window, int timeoutMilliseconds = 30'000) const;
 
+  // The process id of the session bus that dbus-launch started for the display and published
+  // there for the user (0 when it gave none); nullopt when no bus was started for it.
+  std::optional<long long> SessionBusStartedForTheDisplay() const;
+
   // The window's title as the window manager reads it.
   QString Title(std::uint32_t window) const;
   // Asks the window to close, as the window manager does for the title bar's close button.

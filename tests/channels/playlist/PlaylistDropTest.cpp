@@ -3,12 +3,15 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 #include <memory>
 
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
+#include "platform/forms/SessionEnd.h"
 #include "platform/streams/M3uPlaylist.h"
 #include "support/DialogWatcher.h"
 #include "support/DropOnWidget.h"
@@ -48,9 +51,10 @@ std::unique_ptr<QMimeData> UriList(const QList<QUrl>& urls) {
   return data;
 }
 
+// Text as another program's drop brings it: bytes, made into a string on each read.
 std::unique_ptr<QMimeData> PlainText(const QString& text) {
   auto data = std::make_unique<QMimeData>();
-  data->setText(text);
+  data->setData(QStringLiteral("text/plain"), text.toUtf8());
   return data;
 }
 
@@ -166,15 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A|a", "X|http://x.example/x", "B|b", "Y|http://y.example/y"},
                  2,
                  kNoMessage},
-        DropCase{"DuplicatesAreKept",
-                 {"X=http://x.example/x"},
+        DropCase{"ChannelsAlreadyInTheListComeInOnce",
+                 {"X=http://x.example/x", "Y=http://y.example/y"},
                  {},
                  [](Sources& s) {
                    return UriList({QUrl::fromLocalFile(s.File(
                        "dup.m3u",
-                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,X\nhttp://x.example/x\n"))});
+                       "#EXTINF:-1,X\nhttp://x.example/x\n#EXTINF:-1,Z\nhttp://z.example/z\n"
+                       "#EXTINF:-1,Y\nhttp://x.example/x\n#EXTINF:-1,X\nhttp://y.example/y\n"
+                       "#EXTINF:-1,Z\nhttp://z.example/z\n#EXTINF:-1,Y\nhttp://y.example/y\n"))});
                  },
-                 {"X|http://x.example/x", "X|http://x.example/x", "X|http://x.example/x"},
+                 // Only a name and an address both already there make a channel the same.
+                 {"X|http://x.example/x", "Y|http://y.example/y", "Z|http://z.example/z",
+                  "Y|http://x.example/x", "X|http://y.example/y"},
                  1,
                  kNoMessage},
         DropCase{"HlsPlaylistIsOneStream",
@@ -195,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A|a", "news|mms://live.example.com/tv/news"},
                  1,
                  kNoMessage},
+        DropCase{
+            "PlainTextTakesEachLineThatIsAnAddress",
+            {"A=a"},
+            {},
+            [](Sources&) {
+              return PlainText(
+                  "mms://live.example.com/tv/one\r\nnot an address\n  rtsp://b.example/two  \n");
+            },
+            {"A|a", "one|mms://live.example.com/tv/one", "two|rtsp://b.example/two"},
+            1,
+            kNoMessage},
         DropCase{"NetworkPlaylistKeepsOnlyNetworkEntries",
                  {"A=a"},
                  {},
@@ -224,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"|"},
             1,
             kConnectionFailed},
+        DropCase{"SeveralFailingAddressesShowOneBox",
+                 {"A=a"},
+                 {},
+                 [](Sources& s) {
+                   return UriList({QUrl::fromLocalFile(s.Expand("{folder}/gone.m3u")),
+                                   QUrl(s.Url("/tv.m3u", "audio/x-mpegurl", kChannels)),
+                                   QUrl(s.Expand("{server}/missing.m3u"))});
+                 },
+                 {"A|a", QStringLiteral("Первый канал|http://tv.example/1.ts"),
+                  QStringLiteral("Россия 24|http://tv.example/24.ts"),
+                  QStringLiteral("Местный|{server}/local/7.ts")},
+                 1,
+                 kConnectionFailed},
         DropCase{"PlaylistThatCannotBeFetchedChangesNothing",
                  {"A=a"},
                  {},
@@ -241,6 +273,23 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  kConnectionFailed}),
     [](const testing::TestParamInfo<DropCase>& info) { return info.param.label; });
+
+TEST(PlaylistDropAgainTest, DroppingThePlaylistAgainAddsOnlyWhatIsNew) {
+  TestWindow window;
+  window.Form().show();
+  Sources sources;
+  const QString path = sources.File("tv.m3u", kChannels);
+  const std::unique_ptr<QMimeData> data = UriList({QUrl::fromLocalFile(path)});
+  ASSERT_TRUE(DragAndDrop(window.List(), *data));
+  const QStringList once = Rows(window.List());
+  ASSERT_EQ(once.size(), 3);
+  WriteWholeFile(path, kChannels + "#EXTINF:-1,Новый\nhttp://tv.example/new.ts\n");
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_EQ(Rows(window.List()),
+            once + QStringList{QStringLiteral("Новый|http://tv.example/new.ts")});
+}
 
 TEST(PlaylistDragTest, TextWithoutAnAddressIsNotTaken) {
   TestWindow window;
@@ -282,11 +331,94 @@ TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
   EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
 }
 
+// Playlists on a server that never answers, one after another in one drop.
+QList<QUrl> SilentPlaylists(const streaming::StalledServer& server) {
+  QList<QUrl> urls;
+  for (const char* name : {"one.m3u", "two.m3u", "three.m3u"})
+    urls << QUrl(server.Url().replace("live.ts", name));
+  return urls;
+}
+
+TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
+  const streaming::StalledServer server;
+  TestWindow window;
+  window.Form().show();
+  window.List().InsertRow("A", "a", true);
+  const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
+  DialogWatcher dialogs;
+
+  EXPECT_TRUE(DragAndDrop(window.List(), *data));
+
+  EXPECT_FALSE(server.Asked("/two.m3u")) << "the bound was over before the second address";
+  EXPECT_FALSE(server.Asked("/three.m3u"));
+  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
+  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
+}
+
+struct EndCase {
+  const char* label;
+  std::function<void(TForm1&)> request;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
+
+// A close or the session's end while a drop waits for its server: what is left of the drop is
+// given up, and the close is carried out with its save.
+class PlaylistDropEndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(PlaylistDropEndTest, GivesUpTheDropAndClosesWithItsSave) {
+  const streaming::StalledServer server;
+  TempFolder folder;
+  {
+    TestWindow window(folder.Path());
+    window.Form().LoadIniFiles();
+    window.Form().show();
+    window.List().InsertRow("A", "a", true);
+    SessionEnd sessionEnd(&window.Form());
+    const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
+    bool asked = false;
+    QTimer watch;
+    watch.callOnTimeout([&] {
+      if (!window.Form().isVisible()) QCoreApplication::exit(0);
+      if (server.Asked("/one.m3u") && !asked) {
+        asked = true;
+        GetParam().request(window.Form());
+      }
+    });
+    watch.start(5);
+    // A guard against a hang only.
+    QTimer::singleShot(60'000, [] { QCoreApplication::exit(-1); });
+    QTimer::singleShot(0, [&] { DragAndDrop(window.List(), *data); });
+    QElapsedTimer timer;
+    timer.start();
+
+    EXPECT_EQ(sessionEnd.Exec(), 0);
+
+    EXPECT_LT(timer.elapsed(), 10'000) << "the close came before the drop's bound";
+    EXPECT_FALSE(server.Asked("/two.m3u"));
+    EXPECT_FALSE(window.Form().isVisible());
+  }
+  TestWindow reloaded(folder.Path());
+  reloaded.Form().LoadIniFiles();
+  EXPECT_EQ(reloaded.ListEntries(), (Entries{{"A", "a"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PlaylistDropEndTest,
+    testing::Values(EndCase{"WindowClose", [](TForm1& window) { window.close(); }},
+                    EndCase{"SIGTERM", [](TForm1&) { std::raise(SIGTERM); }},
+                    EndCase{"SIGHUP", [](TForm1&) { std::raise(SIGHUP); }}),
+    [](const testing::TestParamInfo<EndCase>& info) { return info.param.label; });
+
 TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
-  // Long lines, so that the byte bound comes before the entry bound.
-  const QByteArray line = "http://tv.example/" + QByteArray(300, 'c') + ".ts\n";
+  // Long lines, so that the byte bound comes before the entry bound, each of its own channel.
+  const auto line = [](int number) {
+    return "http://tv.example/" + QByteArray::number(number).rightJustified(300, 'c') + ".ts\n";
+  };
+  const qsizetype lineSize = line(0).size();
   QByteArray text;
-  while (text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024) text += line;
+  for (int number = 0; text.size() <= kMaxPlaylistBytes + qsizetype{1024} * 1024; ++number)
+    text += line(number);
   Sources sources;
   const std::unique_ptr<QMimeData> data =
       UriList({QUrl(sources.Url("/huge.m3u", "audio/x-mpegurl", text))});
@@ -295,8 +427,9 @@ TEST(PlaylistFetchBoundTest, APlaylistPastTheByteBoundIsReadUpToIt) {
 
   EXPECT_TRUE(DragAndDrop(window.List(), *data));
 
-  EXPECT_EQ(window.List().RowCount() - 1, kMaxPlaylistBytes / line.size());
-  EXPECT_EQ(window.List().Cells(1, window.List().RowCount() - 1), line.trimmed());
+  const int rows = window.List().RowCount() - 1;
+  EXPECT_EQ(rows, kMaxPlaylistBytes / lineSize);
+  EXPECT_EQ(window.List().Cells(1, rows), line(rows - 1).trimmed());
 }
 
 TEST(PlaylistDropSaveTest, DroppedChannelsAreWrittenAtClose) {

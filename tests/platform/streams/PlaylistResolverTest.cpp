@@ -46,11 +46,12 @@ struct ResolveCase {
 void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.label; }
 
 // The test's servers answer from this thread's event loop.
-void HandleEvents(int maxMilliseconds) {
+bool HandleEvents(int maxMilliseconds) {
   QTimer wake;
   wake.setSingleShot(true);
   wake.start(maxMilliseconds);
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  return true;
 }
 
 QStringList Played(const QByteArray& address) {
@@ -129,6 +130,34 @@ INSTANTIATE_TEST_SUITE_P(
                                    "{server}/live.ts\n");
                     },
                     {"{server}/hls.m3u8", "{server}/live.ts"}},
+        // The engine's descriptor sources would read or close one of efir's own files.
+        ResolveCase{
+            "a_descriptor_is_never_opened", [](Sources&) { return QByteArray("fdclose://3"); }, {}},
+        ResolveCase{"a_descriptor_in_capitals_is_never_opened",
+                    [](Sources&) { return QByteArray("FD://7"); },
+                    {}},
+        ResolveCase{"a_descriptor_with_header_fields_is_never_opened",
+                    [](Sources&) { return QByteArray("fd://9|User-Agent=efir"); },
+                    {}},
+        ResolveCase{"a_descriptor_inside_a_slice_is_never_opened",
+                    [](Sources&) { return QByteArray("slice://0-100@fd://3"); },
+                    {}},
+        ResolveCase{"a_descriptor_inside_an_edit_list_is_never_opened",
+                    [](Sources&) { return QByteArray("edl://fdclose://3"); },
+                    {}},
+        ResolveCase{"ffmpegs_pipe_is_never_opened",
+                    [](Sources&) { return QByteArray("lavf://cache:pipe:3"); },
+                    {}},
+        ResolveCase{"a_network_address_that_mentions_a_descriptor_is_tried",
+                    [](Sources&) { return QByteArray("rtsp://127.0.0.1:9/live?from=fd://3"); },
+                    {"rtsp://127.0.0.1:9/live?from=fd://3"}},
+        ResolveCase{"a_playlist_names_no_descriptor",
+                    [](Sources& s) {
+                      return s.File("fd.m3u",
+                                    "#EXTVLCOPT:http-user-agent=Own\nFdClose://3\n"
+                                    "fd://4|User-Agent=Own\nrtsp://127.0.0.1:9/ok\n");
+                    },
+                    {"rtsp://127.0.0.1:9/ok"}},
         ResolveCase{"a_playlist_that_cannot_be_had_gives_nothing",
                     [](Sources& s) { return s.Server().Url("/missing.m3u").toUtf8(); },
                     {}},
@@ -150,6 +179,33 @@ TEST(PlaylistFetchTest, SendsTheFieldsTypedAfterThePlaylist) {
   EXPECT_EQ(streaming::HeaderValue(requests[0], "User-Agent"), "efir test");
   EXPECT_EQ(streaming::HeaderValue(requests[0], "Referer"), "http://site.example/");
   EXPECT_EQ(streaming::HeaderValue(requests[0], "X-Key"), "1");
+}
+
+// However many entries fail to open, a choice tries no more than twenty.
+TEST(PlaylistEntryBoundTest, AtMostTwentyEntriesAreTried) {
+  Sources sources;
+  QByteArray text = "#EXTM3U\n";
+  QStringList first20;
+  for (int entry = 1; entry <= 30; ++entry) {
+    const QByteArray address = "rtsp://127.0.0.1:9/" + QByteArray::number(entry);
+    text += address + "\n";
+    if (entry <= 20) first20 << address;
+  }
+
+  EXPECT_EQ(Played(sources.File("long.m3u", text)), first20);
+}
+
+// Entries that are skipped count too: a playlist of failing entries is not fetched from on and on.
+TEST(PlaylistEntryBoundTest, AtMostTwentyEntriesAreLookedAt) {
+  Sources sources;
+  QByteArray text = "#EXTM3U\n";
+  for (int entry = 1; entry <= 30; ++entry)
+    text += "{server}/missing-" + QByteArray::number(entry) + ".m3u\n";
+  text += "{server}/live.ts\n";
+  const QByteArray url = sources.Url("/list.m3u", "audio/x-mpegurl", text);
+
+  EXPECT_TRUE(Played(url).isEmpty());
+  EXPECT_EQ(sources.Server().Requests().size(), 1 + 20);
 }
 
 // A stream named by its kind of media goes to the engine without a connection of efir's own.

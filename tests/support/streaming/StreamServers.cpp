@@ -72,12 +72,23 @@ ClosedPort::~ClosedPort() { close(socket_); }
 QString ClosedPort::Url() const { return HttpUrl(port_); }
 
 StalledServer::StalledServer()
-    : listener_(std::make_unique<Listener>(
-          [](Connection& connection) { connection.WaitUntil(Clock::now() + kForever); })) {}
+    : listener_(std::make_unique<Listener>([this](Connection& connection) {
+        const QByteArray request = connection.ReadRequest();
+        {
+          const std::lock_guard lock(mutex_);
+          paths_.append(request.split(' ').value(1));
+        }
+        connection.WaitUntil(Clock::now() + kForever);
+      })) {}
 
 StalledServer::~StalledServer() = default;
 
 QString StalledServer::Url() const { return HttpUrl(listener_->Port()); }
+
+bool StalledServer::Asked(const QByteArray& path) const {
+  const std::lock_guard lock(mutex_);
+  return paths_.contains(path);
+}
 
 GarbageServer::GarbageServer()
     : listener_(std::make_unique<Listener>([](Connection& connection) {

@@ -5,9 +5,12 @@
 // destructor. Each runs on threads of its own, never on the GUI thread, so it keeps serving
 // while the GUI thread waits inside the player.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "support/streaming/JoinLog.h"
@@ -122,7 +125,7 @@ class ClosedPort {
   int socket_ = -1;  // bound but not listening, so that no one else takes the port
 };
 
-// Accepts connections and never sends a byte.
+// Accepts connections, reads their requests and never sends a byte.
 class StalledServer {
  public:
   StalledServer();
@@ -130,8 +133,12 @@ class StalledServer {
   StalledServer(const StalledServer&) = delete;
   StalledServer& operator=(const StalledServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/live.ts
+  // Whether a request for `path` ("/live.ts") has come.
+  bool Asked(const QByteArray& path) const;
 
  private:
+  mutable std::mutex mutex_;
+  QList<QByteArray> paths_;  // of the requests so far
   std::unique_ptr<Listener> listener_;
 };
 
