@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/video/GuiThreadCallback.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
+#include "platform/media/video/GuiThreadCallback.h"
 
 namespace {
 
@@ -104,10 +104,7 @@ std::unique_ptr<Player> Player::Create(PlayerProfile profile) {
 }
 
 Player::Player(mpv_handle* handle, PlayerProfile profile)
-    : handle_(handle),
-      profile_(profile),
-      engineUserAgent_(EngineUserAgent(handle)),
-      renderer_(FrameRenderer::Create(handle)) {
+    : handle_(handle), profile_(profile), renderer_(FrameRenderer::Create(handle)) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
@@ -148,32 +145,35 @@ void Player::SetPaused(bool paused) {
 
 void Player::Open(const QByteArray& typed) {
   if (renderer_) renderer_->ForgetPicture();
-  SetPaused(true);
   const StreamAddress stream = SplitStreamAddress(typed);
   const QByteArray& address = stream.location;
-  SetHeaderFields(handle_, stream, engineUserAgent_);
   address_ = address;
   network_ = address.contains("://") && !address.startsWith("file://");
+  streamOptions_ = HeaderFieldOptions(stream);
   if (profile_ == PlayerProfile::Efir) {
     const PlayerOption probe = StreamProbeOption(network_);
-    const char* value = probe.value;
-    mpv_set_property_async(handle_, 0, probe.name, MPV_FORMAT_STRING, &value);
+    streamOptions_.append(FileOption{probe.name, probe.value});
   }
   state_ = OpenState::Opening;
-  awaitingStart_ = true;
-  ended_ = false;
-  ++opens_;
-  // The address is one argument of its own, never parsed as part of a command.
-  Command({"loadfile", address.constData(), "replace"});
+  Load(Start::Paused);
 }
 
 void Player::Reopen() {
-  // A stream kept open at its end is paused there.
-  Play();
+  // Kept open at its end, the stream stood paused there; it plays again at once.
+  Load(Start::Playing);
+}
+
+void Player::Load(Start start) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
-  Command({"loadfile", address_.constData(), "replace"});
+  // The stream's options go with its loadfile, so that none of them can reach the engine
+  // before the stream before it has ended, or after this one has started.
+  FileOptions options = streamOptions_;
+  options.append(FileOption{"pause", start == Start::Paused ? "yes" : "no"});
+  const QByteArray list = FileOptionList(options);
+  // The address is one argument of its own, never parsed as part of a command.
+  Command({"loadfile", address_.constData(), "replace", list.constData()});
 }
 
 void Player::Play() { SetPaused(false); }

@@ -12,8 +12,9 @@ class QEventLoop;
 #include <memory>
 #include <optional>
 
-#include "platform/media/video/FrameRenderer.h"
+#include "platform/media/engine/FileOptions.h"
 #include "platform/media/engine/PlayerOptions.h"
+#include "platform/media/video/FrameRenderer.h"
 #include "platform/media/video/VideoWindowWidget.h"
 
 struct mpv_handle;
@@ -71,6 +72,9 @@ class Player : public QObject {
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
   void SetPaused(bool paused);
+  enum class Start { Paused, Playing };
+  // Opens address_ with streamOptions_.
+  void Load(Start start);
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
@@ -80,7 +84,8 @@ class Player : public QObject {
   QByteArray address_;
   bool network_ = false;
   bool seekable_ = true;
-  QByteArray engineUserAgent_;
+  // The open stream's header fields and probe option, given again when it is reopened.
+  FileOptions streamOptions_;
   std::unique_ptr<FrameRenderer> renderer_;
   QPointer<VideoWindowWidget> window_;
   OpenState state_ = OpenState::Idle;

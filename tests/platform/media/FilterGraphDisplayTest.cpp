@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/media/ComInstance.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
 #include "support/TempFolder.h"
@@ -101,8 +101,8 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   EXPECT_EQ(shown.pixelColor(4, shown.height() - 4).hsvHue() / 30, 0);
 }
 
-// The next graph takes over the player the last one left playing; the engine gets the pause
-// and the address as requests that are not waited for, and they must reach it in order.
+// The next graph takes over the player the last one left playing: its stream opens paused, and
+// plays only once it runs.
 TEST_F(FilterGraphTest, TheNextStreamAlsoWaitsForRun) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
