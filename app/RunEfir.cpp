@@ -13,6 +13,7 @@
 #include "platform/forms/SessionEnd.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/media/engine/EngineLibrary.h"
+#include "platform/media/engine/EngineShutdown.h"
 #include "playback/PlaybackGraph.h"
 
 namespace {
@@ -64,5 +65,8 @@ int RunEfir(int argc, char** argv) {
     ReleasePlaybackGraph();
   }
   CoUninitialize();
+  // A channel given up on may have left its engine stuck in a call the system does not
+  // interrupt; the list is saved, so the program ends without it.
+  ExitNowIfEnginesRemain(result);
   return result;
 }

@@ -21,7 +21,7 @@ namespace {
 // clang-format off
 #define EFIR_ENGINE_FUNCTIONS(X)                                                       \
   X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string)   \
-  X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async)           \
+  X(mpv_command) X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async)           \
   X(mpv_observe_property) X(mpv_wait_event) X(mpv_set_wakeup_callback)               \
   X(mpv_render_context_create) X(mpv_render_context_get_info)                        \
   X(mpv_render_context_set_update_callback) X(mpv_render_context_update)             \
@@ -88,6 +88,8 @@ void mpv_terminate_destroy(mpv_handle* ctx) { Engine()->mpv_terminate_destroy(ct
 int mpv_set_option_string(mpv_handle* ctx, const char* name, const char* data) {
   return Engine()->mpv_set_option_string(ctx, name, data);
 }
+
+int mpv_command(mpv_handle* ctx, const char** args) { return Engine()->mpv_command(ctx, args); }
 
 int mpv_command_async(mpv_handle* ctx, uint64_t reply_userdata, const char** args) {
   return Engine()->mpv_command_async(ctx, reply_userdata, args);

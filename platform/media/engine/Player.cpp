@@ -2,24 +2,17 @@
 
 #include <mpv/client.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <cstring>
-#include <future>
-#include <thread>
 #include <vector>
 
+#include "platform/media/engine/EngineShutdown.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/GuiThreadCallback.h"
 
 namespace {
-
-// How long the application's end waits for abandoned engines to shut down. A name lookup the
-// system will not interrupt can outlast it; the process then ends without it.
-constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
 enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable };
@@ -32,48 +25,6 @@ constexpr int kNumberReplyMs = 2000;
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
     mpv_set_option_string(handle, option.name, option.value);
-}
-
-using SteadyClock = std::chrono::steady_clock;
-
-struct Shutdown {
-  std::thread thread;
-  std::future<void> ended;
-};
-
-// Shutdowns of abandoned engines, each on a thread of its own; the list is touched only on the
-// GUI thread.
-std::vector<Shutdown> shutdowns;
-
-void JoinShutdownsEndedBy(SteadyClock::time_point deadline) {
-  std::erase_if(shutdowns, [deadline](Shutdown& shutdown) {
-    if (shutdown.ended.wait_until(deadline) != std::future_status::ready) return false;
-    shutdown.thread.join();
-    return true;
-  });
-}
-
-void AwaitShutdowns() {
-  JoinShutdownsEndedBy(SteadyClock::now() + kShutdownDeadline);
-  // An engine still inside its call is left there; its thread touches nothing of ours.
-  for (Shutdown& shutdown : shutdowns) shutdown.thread.detach();
-  shutdowns.clear();
-}
-
-void ShutDownAway(mpv_handle* handle) {
-  JoinShutdownsEndedBy(SteadyClock::now());
-  static const bool awaitedAtExit = [] {
-    qAddPostRoutine(AwaitShutdowns);
-    return true;
-  }();
-  (void)awaitedAtExit;
-  std::promise<void> ending;
-  std::future<void> ended = ending.get_future();
-  std::thread thread([handle, ending = std::move(ending)]() mutable {
-    mpv_terminate_destroy(handle);
-    ending.set_value();
-  });
-  shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
 // The id of the last entry of the engine's playlist, given as a node; nullopt for none.
@@ -121,10 +72,9 @@ Player::~Player() {
 
 void Player::Abandon(std::unique_ptr<Player> player) {
   delete player->window_.data();
-  player->renderer_.reset();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
-  ShutDownAway(handle);
+  ShutDownAway(handle, std::move(player->renderer_));
 }
 
 VideoWindowWidget* Player::Window() {

@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
+#include "platform/media/engine/EngineShutdown.h"
+#include "support/StalledFifo.h"
 #include "support/TempFolder.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
@@ -27,6 +31,27 @@ bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
   }
   return true;
 }
+
+// How long the GUI thread goes without handling a timer that wants it every 20 ms.
+class TimerGaps {
+ public:
+  TimerGaps() {
+    timer_.callOnTimeout([this] {
+      longest_ = std::max(longest_, clock_.restart());
+      ++ticks_;
+    });
+    timer_.start(20);
+    clock_.start();
+  }
+  qint64 LongestMilliseconds() const { return longest_; }
+  int Ticks() const { return ticks_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+  int ticks_ = 0;
+};
 
 class FilterGraphTest : public testing::Test {
  protected:
@@ -140,6 +165,29 @@ TEST_F(FilterGraphTest, AMissingFileFails) {
   timer.start();
   EXPECT_TRUE(FAILED(Render(folder.File("missing.ts"))));
   EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// The player kept from a stream with pictures opens a source that never answers: the open is
+// given up on at its deadline and the player abandoned, its engine stuck for good, and the GUI
+// thread goes on with its events all the while.
+TEST_F(FilterGraphTest, AStalledOpenIsGivenUpWithoutHoldingTheGuiThread) {
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  Release();
+
+  StalledFifo fifo;
+  const TimerGaps gaps;
+  EXPECT_EQ(Render(fifo.Address()), VFW_E_TIMEOUT);
+  Release();
+  const int ticks = gaps.Ticks();
+  ASSERT_TRUE(WaitFor([&] { return gaps.Ticks() >= ticks + 100; }));
+  EXPECT_EQ(EnginesStillEnding(), 1) << "the engine is stuck in its open";
+  EXPECT_LT(gaps.LongestMilliseconds(), 1000);
+
+  fifo.Release();
+  EXPECT_TRUE(WaitFor([] { return EnginesStillEnding() == 0; }, 20'000));
 }
 
 TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
