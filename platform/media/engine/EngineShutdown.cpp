@@ -96,9 +96,8 @@ void JoinEnded() {
 }
 
 bool AllEnded() {
-  return std::ranges::all_of(shutdowns, [](const std::unique_ptr<Shutdown>& shutdown) {
-    return shutdown->ended;
-  });
+  return std::ranges::all_of(
+      shutdowns, [](const std::unique_ptr<Shutdown>& shutdown) { return shutdown->ended; });
 }
 
 // At the application's end, while the window system is still there for the render contexts.
@@ -108,8 +107,8 @@ void EndShutdowns() {
     FreeAnsweredRenderers();
     std::unique_lock lock(mutex);
     if (AllEnded()) break;
-    const bool answered = std::ranges::any_of(
-        shutdowns, [](const std::unique_ptr<Shutdown>& shutdown) {
+    const bool answered =
+        std::ranges::any_of(shutdowns, [](const std::unique_ptr<Shutdown>& shutdown) {
           return shutdown->coreAnswered && shutdown->renderer;
         });
     if (answered) continue;

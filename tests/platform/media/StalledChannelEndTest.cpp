@@ -18,8 +18,9 @@ class StalledChannelEndTest : public testing::Test, protected EfirOnDisplay {};
 TEST_F(StalledChannelEndTest, TheProgramEndsAtOnceWithItsListSaved) {
   ASSERT_FALSE(server_.Name().isEmpty()) << "no X server";
   const StalledFifo fifo;
-  WriteWholeFile(efir_.ConfigPath(), "[RowCount]\nCount=3\n[Channel]\nName1=Застывший канал\nUrl1=" +
-                                         fifo.Address().toUtf8() + "\nName2=B\nUrl2=u2\n");
+  WriteWholeFile(efir_.ConfigPath(),
+                 "[RowCount]\nCount=3\n[Channel]\nName1=Застывший канал\nUrl1=" +
+                     fifo.Address().toUtf8() + "\nName2=B\nUrl2=u2\n");
   ASSERT_TRUE(efir_.Start());
   const long long pid = efir_.ProcessId();
   const std::optional<XDisplay::Window> window = display_.WaitForMainWindow(pid);
@@ -27,8 +28,8 @@ TEST_F(StalledChannelEndTest, TheProgramEndsAtOnceWithItsListSaved) {
   ASSERT_TRUE(efir_.WaitUntilIdle());
 
   display_.DoubleClick(window->id, EfirLayout::ListRow(1));
-  const std::optional<XDisplay::Window> box = display_.WaitForWindow(
-      pid, [](const XDisplay::Window& shown) { return shown.dialog; });
+  const std::optional<XDisplay::Window> box =
+      display_.WaitForWindow(pid, [](const XDisplay::Window& shown) { return shown.dialog; });
   ASSERT_TRUE(box) << "the open was not given up on";
   display_.RequestClose(box->id);
   ASSERT_TRUE(display_.WaitUntilGone(pid, box->id));
