@@ -1,6 +1,7 @@
 #include "support/ScreenSaverService.h"
 
 #include "support/ScreenSaverRecorder.h"
+#include "support/streaming/Listener.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -46,7 +47,21 @@ void UseNoSessionBus() {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/efir-test-bus");
 }
 
-ScreenSaverService::ScreenSaverService() : recorder_(std::make_unique<ScreenSaverRecorder>()) {
+SilentSessionBus::SilentSessionBus()
+    : listener_(std::make_unique<streaming::Listener>([](streaming::Connection& connection) {
+        // Until the listener stops.
+        connection.WaitUntil(streaming::Clock::now() + std::chrono::hours(24));
+      })) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS",
+          "tcp:host=127.0.0.1,port=" + QByteArray::number(listener_->Port()));
+}
+
+SilentSessionBus::~SilentSessionBus() = default;
+
+int SilentSessionBus::Connections() const { return listener_->Accepted(); }
+
+ScreenSaverService::ScreenSaverService(Answers answers)
+    : recorder_(std::make_unique<ScreenSaverRecorder>(answers == Answers::Always)) {
   UsePrivateSessionBus();
   recorder_->moveToThread(&thread_);
   thread_.start();

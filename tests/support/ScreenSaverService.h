@@ -18,11 +18,34 @@ void UsePrivateSessionBus();
 // Leaves the process without a session bus, if the code under test has not reached one yet.
 void UseNoSessionBus();
 
-// Serves org.freedesktop.ScreenSaver on the private session bus while it lives, answering on a
-// thread of its own so that the program may wait for its answers on the GUI thread.
+namespace streaming {
+class Listener;
+}
+
+// Makes the process's session bus one that takes connections and never says a word, as a hung
+// bus does (the code under test must not have reached a bus yet). Its end closes them, so that
+// the bus library's wait ends with it. Qt's own accessibility bridge waits for the session bus
+// as a window shows, for good: only a test without windows can use it.
+class SilentSessionBus {
+ public:
+  SilentSessionBus();
+  ~SilentSessionBus();
+  SilentSessionBus(const SilentSessionBus&) = delete;
+  SilentSessionBus& operator=(const SilentSessionBus&) = delete;
+
+  // The connections taken so far.
+  int Connections() const;
+
+ private:
+  std::unique_ptr<streaming::Listener> listener_;
+};
+
+// Serves org.freedesktop.ScreenSaver on the private session bus while it lives, on a thread of
+// its own, answering every call as the desktop's service does or, as a hung one, none.
 class ScreenSaverService {
  public:
-  ScreenSaverService();
+  enum class Answers { Always, Never };
+  explicit ScreenSaverService(Answers answers = Answers::Always);
   ~ScreenSaverService();
   ScreenSaverService(const ScreenSaverService&) = delete;
   ScreenSaverService& operator=(const ScreenSaverService&) = delete;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/com/ComLibrary.h"
@@ -15,6 +16,7 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/PlaybackProbe.h"
 #include "platform/media/engine/EngineShutdown.h"
+#include "support/ScreenSaverService.h"
 #include "support/StalledFifo.h"
 #include "support/TempFolder.h"
 #include "support/streaming/MouseDrain.h"
@@ -98,6 +100,19 @@ class FilterGraphTest : public testing::Test {
     control_ = nullptr;
     window_ = nullptr;
     graph_ = nullptr;
+  }
+  // Plays the clip until `held` and releases the graph, three times over; the longest time the
+  // GUI thread went without its timer meanwhile, or nullopt when the clip did not play.
+  std::optional<qint64> LongestGapOverChangesOfChannel(const std::function<bool()>& held) {
+    const TimerGaps gaps;
+    for (int change = 0; change < 3; ++change) {
+      if (Render(testmedia::TransportStreamClip()) != S_OK) return std::nullopt;
+      Show();
+      control_->Run();
+      if (!WaitFor([&] { return Visible() && held(); })) return std::nullopt;
+      Release();
+    }
+    return gaps.LongestMilliseconds();
   }
 
   std::unique_ptr<QWidget> owner_;
@@ -188,6 +203,25 @@ TEST_F(FilterGraphTest, AStalledOpenIsGivenUpWithoutHoldingTheGuiThread) {
 
   fifo.Release();
   EXPECT_TRUE(WaitFor([] { return EnginesStillEnding() == 0; }, 20'000));
+}
+
+// A picture that moves on holds the screen saver off through the session bus: a service that
+// never answers must not hold up the changes of channel, each of which ends a hold still on its
+// way. The service comes before the test's window, which may reach for the bus.
+class SilentScreenSaverTest : public FilterGraphTest {
+ protected:
+  ScreenSaverService service_{ScreenSaverService::Answers::Never};
+};
+
+TEST_F(SilentScreenSaverTest, ChangesOfChannelDoNotWaitForTheScreenSaver) {
+  qsizetype asked = 0;
+  const std::optional<qint64> gap = LongestGapOverChangesOfChannel([&] {
+    if (service_.Calls().size() == asked) return false;
+    asked = service_.Calls().size();
+    return true;
+  });
+  ASSERT_TRUE(gap) << service_.Calls().join(' ').toStdString();
+  EXPECT_LT(*gap, 500);
 }
 
 TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
