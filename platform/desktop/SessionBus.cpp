@@ -51,8 +51,7 @@ void ConnectAway() {
     const std::lock_guard lock(mutex);
     if (ending) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [connected] { Connected(connected); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [connected] { Connected(connected); }, Qt::QueuedConnection);
   });
 }
 
