@@ -13,9 +13,10 @@
 
 #include "app/TForm1.h"
 #include "platform/com/ComLibrary.h"
-#include "platform/forms/SessionBus.h"
+#include "platform/desktop/SessionBusAtStart.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/media/engine/EngineLibrary.h"
+#include "platform/media/engine/EngineShutdown.h"
 #include "playback/PlaybackGraph.h"
 
 namespace {
@@ -91,5 +92,8 @@ int RunEfir(int argc, char** argv) {
     ReleasePlaybackGraph();
   }
   CoUninitialize();
+  // A channel given up on may have left its engine stuck in a call the system does not
+  // interrupt; the list is saved, so the program ends without it.
+  ExitNowIfEnginesRemain(result);
   return result;
 }

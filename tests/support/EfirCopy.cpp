@@ -29,6 +29,9 @@ EfirCopy::EfirCopy(const QString& folder, const QString& xDisplay) : folder_(fol
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                      xDisplay.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
   if (!xDisplay.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), xDisplay);
+  // In sanitizer builds the copy unloads the graphics driver before its leak check, which could
+  // then not tell the driver's allocations from the program's: the test programs check leaks.
+  environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   process_.setProcessEnvironment(environment);
   process_.setProgram(copy);
   process_.setWorkingDirectory(

@@ -10,14 +10,21 @@ int ScreenSaverRecorder::Held() const {
   return static_cast<int>(held_.size());
 }
 
-uint ScreenSaverRecorder::Inhibit(const QString& /*application*/, const QString& /*reason*/) {
+void ScreenSaverRecorder::Unanswered(const QDBusMessage& call) const {
+  if (!answers_) call.setDelayedReply(true);
+}
+
+uint ScreenSaverRecorder::Inhibit(const QString& /*application*/, const QString& /*reason*/,
+                                  const QDBusMessage& call) {
+  Unanswered(call);
   const QMutexLocker lock(&mutex_);
   calls_ << QStringLiteral("Inhibit");
   held_.insert(++lastCookie_);
   return lastCookie_;
 }
 
-void ScreenSaverRecorder::UnInhibit(uint cookie) {
+void ScreenSaverRecorder::UnInhibit(uint cookie, const QDBusMessage& call) {
+  Unanswered(call);
   const QMutexLocker lock(&mutex_);
   calls_ << QStringLiteral("UnInhibit");
   held_.remove(cookie);

@@ -46,7 +46,8 @@ void UseNoSessionBus() {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/efir-test-bus");
 }
 
-ScreenSaverService::ScreenSaverService() : recorder_(std::make_unique<ScreenSaverRecorder>()) {
+ScreenSaverService::ScreenSaverService(Answers answers)
+    : recorder_(std::make_unique<ScreenSaverRecorder>(answers == Answers::Always)) {
   UsePrivateSessionBus();
   recorder_->moveToThread(&thread_);
   thread_.start();

@@ -18,11 +18,12 @@ void UsePrivateSessionBus();
 // Leaves the process without a session bus, if the code under test has not reached one yet.
 void UseNoSessionBus();
 
-// Serves org.freedesktop.ScreenSaver on the private session bus while it lives, answering on a
-// thread of its own so that the program may wait for its answers on the GUI thread.
+// Serves org.freedesktop.ScreenSaver on the private session bus while it lives, on a thread of
+// its own, answering every call as the desktop's service does or, as a hung one, none.
 class ScreenSaverService {
  public:
-  ScreenSaverService();
+  enum class Answers { Always, Never };
+  explicit ScreenSaverService(Answers answers = Answers::Always);
   ~ScreenSaverService();
   ScreenSaverService(const ScreenSaverService&) = delete;
   ScreenSaverService& operator=(const ScreenSaverService&) = delete;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <clocale>
 
+#include "support/LeakCheck.h"
+
 // Every test program runs inside a QApplication, as the program does. The platform
 // is fixed per program at build time: offscreen, or the X display of the test run.
 int main(int argc, char** argv) {
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  KeepGraphicsDriversForTheLeakCheck();
+  return result;
 }

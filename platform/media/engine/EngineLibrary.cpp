@@ -19,14 +19,13 @@ namespace {
 
 // The functions of the engine that the media layer uses.
 // clang-format off
-#define EFIR_ENGINE_FUNCTIONS(X)                                                     \
-  X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) \
-  X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async)         \
-  X(mpv_get_property_string) X(mpv_free) X(mpv_observe_property)                      \
-  X(mpv_unobserve_property) X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_render_context_create)          \
-  X(mpv_render_context_get_info) X(mpv_render_context_set_update_callback)           \
-  X(mpv_render_context_update) X(mpv_render_context_render) X(mpv_render_context_free) \
-  X(mpv_render_context_report_swap)
+#define EFIR_ENGINE_FUNCTIONS(X)                                                       \
+  X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string)   \
+  X(mpv_command) X(mpv_command_async) X(mpv_set_property_async) X(mpv_get_property_async) \
+  X(mpv_observe_property) X(mpv_unobserve_property) X(mpv_wait_event)                \
+  X(mpv_set_wakeup_callback) X(mpv_render_context_create) X(mpv_render_context_get_info) \
+  X(mpv_render_context_set_update_callback) X(mpv_render_context_update)             \
+  X(mpv_render_context_render) X(mpv_render_context_free) X(mpv_render_context_report_swap)
 // clang-format on
 
 struct EngineFunctions {
@@ -90,6 +89,8 @@ int mpv_set_option_string(mpv_handle* ctx, const char* name, const char* data) {
   return Engine()->mpv_set_option_string(ctx, name, data);
 }
 
+int mpv_command(mpv_handle* ctx, const char** args) { return Engine()->mpv_command(ctx, args); }
+
 int mpv_command_async(mpv_handle* ctx, uint64_t reply_userdata, const char** args) {
   return Engine()->mpv_command_async(ctx, reply_userdata, args);
 }
@@ -103,12 +104,6 @@ int mpv_get_property_async(mpv_handle* ctx, uint64_t reply_userdata, const char*
                            mpv_format format) {
   return Engine()->mpv_get_property_async(ctx, reply_userdata, name, format);
 }
-
-char* mpv_get_property_string(mpv_handle* ctx, const char* name) {
-  return Engine()->mpv_get_property_string(ctx, name);
-}
-
-void mpv_free(void* data) { Engine()->mpv_free(data); }
 
 int mpv_observe_property(mpv_handle* mpv, uint64_t reply_userdata, const char* name,
                          mpv_format format) {

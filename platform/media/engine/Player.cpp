@@ -2,15 +2,12 @@
 
 #include <mpv/client.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
 #include <cstring>
-#include <future>
-#include <thread>
 #include <vector>
 
+#include "platform/media/engine/EngineShutdown.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/FrameRendererFactory.h"
@@ -18,10 +15,6 @@
 #include "platform/streams/AddressParts.h"
 
 namespace {
-
-// How long the application's end waits for abandoned engines to shut down. A name lookup the
-// system will not interrupt can outlast it; the process then ends without it.
-constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
 enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable, kTracks, kFields };
@@ -34,48 +27,6 @@ constexpr int kNumberReplyMs = 2000;
 void SetOptions(mpv_handle* handle, std::span<const PlayerOption> options) {
   for (const PlayerOption& option : options)
     mpv_set_option_string(handle, option.name, option.value);
-}
-
-using SteadyClock = std::chrono::steady_clock;
-
-struct Shutdown {
-  std::thread thread;
-  std::future<void> ended;
-};
-
-// Shutdowns of abandoned engines, each on a thread of its own; the list is touched only on the
-// GUI thread.
-std::vector<Shutdown> shutdowns;
-
-void JoinShutdownsEndedBy(SteadyClock::time_point deadline) {
-  std::erase_if(shutdowns, [deadline](Shutdown& shutdown) {
-    if (shutdown.ended.wait_until(deadline) != std::future_status::ready) return false;
-    shutdown.thread.join();
-    return true;
-  });
-}
-
-void AwaitShutdowns() {
-  JoinShutdownsEndedBy(SteadyClock::now() + kShutdownDeadline);
-  // An engine still inside its call is left there; its thread touches nothing of ours.
-  for (Shutdown& shutdown : shutdowns) shutdown.thread.detach();
-  shutdowns.clear();
-}
-
-void ShutDownAway(mpv_handle* handle) {
-  JoinShutdownsEndedBy(SteadyClock::now());
-  static const bool awaitedAtExit = [] {
-    qAddPostRoutine(AwaitShutdowns);
-    return true;
-  }();
-  (void)awaitedAtExit;
-  std::promise<void> ending;
-  std::future<void> ended = ending.get_future();
-  std::thread thread([handle, ending = std::move(ending)]() mutable {
-    mpv_terminate_destroy(handle);
-    ending.set_value();
-  });
-  shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
 // The engine drops every second field of a deinterlaced picture while it keeps no frame ahead.
@@ -150,10 +101,7 @@ std::unique_ptr<Player> Player::Create(const PlayerSettings& settings) {
 }
 
 Player::Player(mpv_handle* handle, const PlayerSettings& settings)
-    : handle_(handle),
-      settings_(settings),
-      engineUserAgent_(EngineUserAgent(handle)),
-      renderer_(MakeFrameRenderer(handle, settings.drawing)) {
+    : handle_(handle), settings_(settings), renderer_(MakeFrameRenderer(handle, settings.drawing)) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
@@ -171,10 +119,9 @@ Player::~Player() {
 
 void Player::Abandon(std::unique_ptr<Player> player) {
   delete player->window_.data();
-  player->renderer_.reset();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
-  ShutDownAway(handle);
+  ShutDownAway(handle, std::move(player->renderer_));
 }
 
 VideoWindowWidget* Player::Window() {
@@ -195,32 +142,35 @@ void Player::SetPaused(bool paused) {
 
 void Player::Open(const QByteArray& typed) {
   if (renderer_) renderer_->ForgetPicture();
-  SetPaused(true);
   const StreamAddress stream = SplitStreamAddress(typed);
   const QByteArray& address = stream.location;
-  SetHeaderFields(handle_, stream, engineUserAgent_);
   address_ = address;
   network_ = IsNetworkAddress(QString::fromUtf8(address));
+  streamOptions_ = HeaderFieldOptions(stream);
   if (settings_.profile == PlayerProfile::Efir) {
     const PlayerOption probe = StreamProbeOption(network_);
-    const char* value = probe.value;
-    mpv_set_property_async(handle_, 0, probe.name, MPV_FORMAT_STRING, &value);
+    streamOptions_.append(FileOption{probe.name, probe.value});
   }
   state_ = OpenState::Opening;
-  awaitingStart_ = true;
-  ended_ = false;
-  ++opens_;
-  // The address is one argument of its own, never parsed as part of a command.
-  Command({"loadfile", address.constData(), "replace"});
+  Load(Start::Paused);
 }
 
 void Player::Reopen() {
-  // A stream kept open at its end is paused there.
-  Play();
+  // Kept open at its end, the stream stood paused there; it plays again at once.
+  Load(Start::Playing);
+}
+
+void Player::Load(Start start) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
-  Command({"loadfile", address_.constData(), "replace"});
+  // The stream's options go with its loadfile, so that none of them can reach the engine
+  // before the stream before it has ended, or after this one has started.
+  FileOptions options = streamOptions_;
+  options.append(FileOption{"pause", start == Start::Paused ? "yes" : "no"});
+  const QByteArray list = FileOptionList(options);
+  // The address is one argument of its own, never parsed as part of a command.
+  Command({"loadfile", address_.constData(), "replace", list.constData()});
 }
 
 void Player::Play() { SetPaused(false); }

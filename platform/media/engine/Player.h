@@ -13,6 +13,7 @@ class QEventLoop;
 #include <optional>
 #include <vector>
 
+#include "platform/media/engine/FileOptions.h"
 #include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
 #include "platform/media/video/VideoWindowWidget.h"
@@ -87,6 +88,9 @@ class Player : public QObject {
   void DrainEvents();
   void PropertyChanged(uint64_t observed, const mpv_event_property& property);
   void SetPaused(bool paused);
+  enum class Start { Paused, Playing };
+  // Opens address_ with streamOptions_.
+  void Load(Start start);
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void TracksChanged(const mpv_event_property& property);
@@ -99,7 +103,8 @@ class Player : public QObject {
   QByteArray address_;
   bool network_ = false;
   bool seekable_ = true;
-  QByteArray engineUserAgent_;
+  // The open stream's header fields and probe option, given again when it is reopened.
+  FileOptions streamOptions_;
   std::unique_ptr<FrameRenderer> renderer_;
   QPointer<VideoWindowWidget> window_;
   OpenState state_ = OpenState::Idle;

@@ -3,8 +3,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +18,10 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FilterGraphClass.h"
 #include "platform/media/GraphProbe.h"
+#include "platform/media/engine/EngineShutdown.h"
+#include "support/StalledFifo.h"
 #include "support/TempFolder.h"
+#include "support/TimerGaps.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
@@ -102,7 +108,6 @@ class FilterGraphTest : public testing::Test {
     window_ = nullptr;
     graph_ = nullptr;
   }
-
   std::unique_ptr<QWidget> owner_;
   ComPtr<IGraphBuilder> graph_;
   ComPtr<IMediaControl> control_;
@@ -129,8 +134,8 @@ TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
   EXPECT_EQ(shown.pixelColor(4, shown.height() - 4).hsvHue() / 30, 0);
 }
 
-// The next graph takes over the player the last one left playing; the engine gets the pause
-// and the address as requests that are not waited for, and they must reach it in order.
+// The next graph takes over the player the last one left playing: its stream opens paused, and
+// plays only once it runs.
 TEST_F(FilterGraphTest, TheNextStreamAlsoWaitsForRun) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
   Show();
@@ -195,6 +200,29 @@ TEST_F(FilterGraphTest, AMissingFileFails) {
   timer.start();
   EXPECT_TRUE(FAILED(Render(folder.File("missing.ts"))));
   EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// The player kept from a stream with pictures opens a source that never answers: the open is
+// given up on at its deadline and the player abandoned, its engine stuck for good, and the GUI
+// thread goes on with its events all the while.
+TEST_F(FilterGraphTest, AStalledOpenIsGivenUpWithoutHoldingTheGuiThread) {
+  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
+  Show();
+  control_->Run();
+  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
+  Release();
+
+  StalledFifo fifo;
+  const TimerGaps gaps;
+  EXPECT_EQ(Render(fifo.Address()), VFW_E_TIMEOUT);
+  Release();
+  const int ticks = gaps.Ticks();
+  ASSERT_TRUE(WaitFor([&] { return gaps.Ticks() >= ticks + 100; }));
+  EXPECT_EQ(EnginesStillEnding(), 1) << "the engine is stuck in its open";
+  EXPECT_LT(gaps.LongestMilliseconds(), 1000);
+
+  fifo.Release();
+  EXPECT_TRUE(WaitFor([] { return EnginesStillEnding() == 0; }, 20'000));
 }
 
 TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {

@@ -1,7 +1,7 @@
 // The look at the bus speaks the start of the D-Bus protocol itself, on a socket of its own
 // with bounded waits: libdbus's own connection would wait for the answers without a bound.
 
-#include "platform/forms/SessionBus.h"
+#include "platform/desktop/SessionBusAtStart.h"
 
 #include <poll.h>
 #include <sys/socket.h>

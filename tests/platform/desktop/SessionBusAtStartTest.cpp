@@ -1,4 +1,4 @@
-#include "platform/forms/SessionBus.h"
+#include "platform/desktop/SessionBusAtStart.h"
 
 #include <gtest/gtest.h>
 
