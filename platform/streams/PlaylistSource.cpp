@@ -52,6 +52,9 @@ PlaylistSource Playlist(QByteArray bytes, const QUrl& location) {
 
 PlaylistSource ReadLocal(const QString& path) {
   const QUrl location = QUrl::fromLocalFile(path);
+  // Only a regular file is looked into: opening a FIFO or a device could wait for good.
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     return {

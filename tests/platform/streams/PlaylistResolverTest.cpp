@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
 
 #include "platform/streams/PlaylistResolver.h"
+#include "support/StalledFifo.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/streaming/PlaylistServers.h"
@@ -216,6 +218,16 @@ TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
   EXPECT_EQ(Played(url + "|User-Agent=efir"),
             QStringList{QString::fromUtf8(url) + "|User-Agent=efir"});
   EXPECT_TRUE(sources.Server().Requests().isEmpty());
+}
+
+// A FIFO no one writes to would hold a look into it until a writer came: it goes to the engine
+// as a stream, unlooked at.
+TEST(PlaylistResolverFifoTest, AFifoIsAStreamNotLookedInto) {
+  const StalledFifo fifo(5'000);
+  QElapsedTimer looking;
+  looking.start();
+  EXPECT_EQ(Played(fifo.Path().toUtf8()), QStringList{fifo.Path()});
+  EXPECT_LT(looking.elapsed(), 1'000);
 }
 
 }  // namespace
