@@ -24,7 +24,7 @@ namespace {
 constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 
 // What the engine's property changes are told apart by.
-enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable };
+enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable, kCacheDuration };
 // What its replies to our reads are told apart by.
 enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber };
 
@@ -113,6 +113,7 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
+  mpv_observe_property(handle_, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -165,6 +166,7 @@ void Player::Open(const QByteArray& typed) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
+  StartBuffer();
   // The address is one argument of its own, never parsed as part of a command.
   Command({"loadfile", address.constData(), "replace"});
 }
@@ -175,10 +177,23 @@ void Player::Reopen() {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
+  StartBuffer();
   Command({"loadfile", address_.constData(), "replace"});
 }
 
 void Player::Play() { SetPaused(false); }
+
+void Player::StartBuffer() {
+  buffer_ = BufferBuilder(LiveBufferPlan);
+  if (slowed_) PlayAt(1.0);
+}
+
+void Player::PlayAt(std::optional<double> speed) {
+  if (!speed) return;
+  slowed_ = *speed != 1.0;
+  double value = *speed;
+  mpv_set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &value);
+}
 
 void Player::Stop() {
   Command({"stop"});
@@ -235,13 +250,18 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
     return;
   }
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
+  const bool buffered = settings_.profile == PlayerProfile::Efir && Live();
   switch (observed) {
     case kEofReached:
       // Kept open at its end, a stream stops there with its last picture, paused.
       if (*static_cast<const int*>(property.data) != 0) StreamEnded();
       break;
     case kPlaybackTime:
+      if (buffered) PlayAt(buffer_.PictureShown());
       emit advanced();
+      break;
+    case kCacheDuration:
+      if (buffered) PlayAt(buffer_.Held(*static_cast<const double*>(property.data)));
       break;
     default:
       break;

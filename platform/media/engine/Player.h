@@ -12,6 +12,7 @@ class QEventLoop;
 #include <memory>
 #include <optional>
 
+#include "platform/media/engine/BufferBuilder.h"
 #include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
 #include "platform/media/video/VideoWindowWidget.h"
@@ -74,6 +75,8 @@ class Player : public QObject {
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
+  void StartBuffer();
+  void PlayAt(std::optional<double> speed);
 
   mpv_handle* handle_;
   PlayerSettings settings_;
@@ -96,4 +99,7 @@ class Player : public QObject {
     std::optional<double> value;
   };
   NumberRead number_;
+  // A live stream's buffer, built after its first picture (with efir's profile only).
+  BufferBuilder buffer_{LiveBufferPlan};
+  bool slowed_ = false;
 };

@@ -118,9 +118,9 @@ QString BroadcastClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
 }
 
-QString BroadcastLikeClip(int variant) {
+QString BroadcastLikeClip(int variant, int seconds) {
   return Make(QString("broadcastlike%1.ts").arg(variant),
-              PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
+              PatternVideo(seconds, "640x360") + Sine(seconds, 440 + 220 * variant) +
                   QStringList{"-vf", Mirrored(variant) + ",noise=alls=12:allf=t"} + kH264 +
                   QStringList{"-b:v", "3000k", "-maxrate", "4000k", "-bufsize", "4500k"} +
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);

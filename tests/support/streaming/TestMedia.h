@@ -25,8 +25,8 @@ QString AudioOnlyClip();
 QString BroadcastClip(int variant);
 // Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
 // that key frames are big, at about 3 Mbit/s of variable rate with a rate buffer of 1.5 s, and
-// sound muxed with ffmpeg's default delay; `variant` as above.
-QString BroadcastLikeClip(int variant);
+// sound muxed with ffmpeg's default delay; `variant` as above. Longer when `seconds` says so.
+QString BroadcastLikeClip(int variant, int seconds = 30);
 // A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
 QString StillPictureClip(int variant);
 
