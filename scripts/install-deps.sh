@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool
   ffmpeg
-  dbus openbox mpv
+  dbus openbox mpv pulseaudio
   fonts-wine
   clang-format clang-tidy
   qt6-wayland weston

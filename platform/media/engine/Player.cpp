@@ -144,9 +144,11 @@ void Player::Command(std::initializer_list<const char*> arguments) {
   mpv_command_async(handle_, 0, argv.data());
 }
 
-void Player::SetPaused(bool paused) {
-  int flag = paused ? 1 : 0;
-  mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+void Player::SetPaused(bool paused) { SetFlag("pause", paused); }
+
+void Player::SetFlag(const char* name, bool value) {
+  int flag = value ? 1 : 0;
+  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void Player::Open(const QByteArray& typed) {
@@ -185,14 +187,22 @@ void Player::Play() { SetPaused(false); }
 
 void Player::StartBuffer() {
   buffer_ = BufferBuilder(LiveBufferPlan);
-  if (slowed_) PlayAt(1.0);
+  if (slowed_) SetSpeed(1.0);
+  // The start never waits for the cache.
+  if (waitsForCache_) SetFlag("cache-pause", waitsForCache_ = false);
 }
 
-void Player::PlayAt(std::optional<double> speed) {
+void Player::BuildBuffer(std::optional<double> speed) {
   if (!speed) return;
-  slowed_ = *speed != 1.0;
-  double value = *speed;
-  mpv_set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &value);
+  SetSpeed(*speed);
+  // Once built, a cache that runs dry all the same pauses the stream until it holds a second
+  // again, rather than play on into it: the picture would stop as long and the sound break.
+  if (!buffer_.Building() && !waitsForCache_) SetFlag("cache-pause", waitsForCache_ = true);
+}
+
+void Player::SetSpeed(double speed) {
+  slowed_ = speed != 1.0;
+  mpv_set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
 }
 
 void Player::Stop() {
@@ -257,11 +267,11 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
       if (*static_cast<const int*>(property.data) != 0) StreamEnded();
       break;
     case kPlaybackTime:
-      if (buffered) PlayAt(buffer_.PictureShown());
+      if (buffered) BuildBuffer(buffer_.PictureShown());
       emit advanced();
       break;
     case kCacheDuration:
-      if (buffered) PlayAt(buffer_.Held(*static_cast<const double*>(property.data)));
+      if (buffered) BuildBuffer(buffer_.Held(*static_cast<const double*>(property.data)));
       break;
     default:
       break;

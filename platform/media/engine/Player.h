@@ -75,8 +75,10 @@ class Player : public QObject {
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void Command(std::initializer_list<const char*> arguments);
+  void SetFlag(const char* name, bool value);
   void StartBuffer();
-  void PlayAt(std::optional<double> speed);
+  void BuildBuffer(std::optional<double> speed);
+  void SetSpeed(double speed);
 
   mpv_handle* handle_;
   PlayerSettings settings_;
@@ -102,4 +104,5 @@ class Player : public QObject {
   // A live stream's buffer, built after its first picture (with efir's profile only).
   BufferBuilder buffer_{LiveBufferPlan};
   bool slowed_ = false;
+  bool waitsForCache_ = false;
 };

@@ -39,17 +39,17 @@ TEST_P(BufferBuilderTest, PlaysAtTheSpeedTheHeldSecondsCallFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stories, BufferBuilderTest,
-    testing::Values(
-        Story{"nothing_changes_before_the_first_picture", {{0.1, kSame}, {0.5, kSame}}},
-        Story{"built_after_the_first_picture",
-              {{0.2, kSame}, {kPicture, 0.9}, {1.0, kSame}, {1.99, kSame}, {2.0, 1.0}}},
-        Story{"a_picture_reported_twice_counts_once", {{kPicture, 0.9}, {kPicture, kSame}}},
-        Story{"a_cache_full_at_the_first_picture_needs_no_building",
-              {{2.5, kSame}, {kPicture, kSame}, {2.2, kSame}}},
-        Story{"jitter_above_the_eaten_mark_keeps_the_speed",
-              {{kPicture, 0.9}, {2.1, 1.0}, {1.2, kSame}, {1.0, kSame}, {2.4, kSame}}},
-        Story{"built_again_once_eaten",
-              {{kPicture, 0.9}, {2.0, 1.0}, {0.4, 0.9}, {1.5, kSame}, {2.0, 1.0}}}),
+    testing::Values(Story{"nothing_changes_before_the_first_picture", {{0.1, kSame}, {0.5, kSame}}},
+                    Story{"built_after_the_first_picture",
+                          {{0.2, kSame}, {kPicture, 0.9}, {1.0, kSame}, {1.99, kSame}, {2.0, 1.0}}},
+                    Story{"a_picture_reported_twice_counts_once",
+                          {{kPicture, 0.9}, {kPicture, kSame}}},
+                    Story{"a_cache_full_at_the_first_picture_needs_no_building",
+                          {{2.5, kSame}, {kPicture, kSame}, {2.2, kSame}}},
+                    Story{"jitter_above_the_eaten_mark_keeps_the_speed",
+                          {{kPicture, 0.9}, {2.1, 1.0}, {1.2, kSame}, {1.0, kSame}, {2.4, kSame}}},
+                    Story{"built_again_once_eaten",
+                          {{kPicture, 0.9}, {2.0, 1.0}, {0.4, 0.9}, {1.5, kSame}, {2.0, 1.0}}}),
     [](const testing::TestParamInfo<Story>& info) { return info.param.label; });
 
 TEST(BufferBuilderRestartTest, ANewStreamWaitsForItsFirstPictureAgain) {

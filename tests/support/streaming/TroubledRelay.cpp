@@ -75,17 +75,16 @@ namespace {
 // Plays the channel out to one client through the relay's schedule, from the moment it joined.
 void Relay(Connection& connection, const TsTimeline& timeline, TroubleSchedule& schedule) {
   if (connection.ReadRequest().isEmpty() || !connection.Send(TsResponseHead())) return;
-  const PlayOutSink sink{[&](Clock::time_point due) {
-                           // An outage that begins meanwhile holds back what waits.
-                           for (auto release = schedule.ReleaseOf(due); release > Clock::now();
-                                release = schedule.ReleaseOf(due)) {
-                             if (!connection.WaitUntil(release)) return false;
-                           }
-                           return true;
-                         },
-                         [&](const char* bytes, size_t length) {
-                           return connection.Send(bytes, length);
-                         }};
+  const PlayOutSink sink{
+      [&](Clock::time_point due) {
+        // An outage that begins meanwhile holds back what waits.
+        for (auto release = schedule.ReleaseOf(due); release > Clock::now();
+             release = schedule.ReleaseOf(due)) {
+          if (!connection.WaitUntil(release)) return false;
+        }
+        return true;
+      },
+      [&](const char* bytes, size_t length) { return connection.Send(bytes, length); }};
   PlayOut(sink, timeline, schedule.Start(), PositionAt(timeline, schedule.Start(), Clock::now()),
           Clock::time_point::max());
 }
@@ -94,10 +93,10 @@ void Relay(Connection& connection, const TsTimeline& timeline, TroubleSchedule& 
 
 TroubledRelay::TroubledRelay(const QString& clip, const Trouble& trouble)
     : schedule_(std::make_shared<TroubleSchedule>(trouble, Clock::now())),
-      listener_(std::make_unique<Listener>(
-          [timeline = std::make_shared<const TsTimeline>(clip),
-           schedule = schedule_](Connection& connection) { Relay(connection, *timeline, *schedule); })) {
-}
+      listener_(std::make_unique<Listener>([timeline = std::make_shared<const TsTimeline>(clip),
+                                            schedule = schedule_](Connection& connection) {
+        Relay(connection, *timeline, *schedule);
+      })) {}
 
 TroubledRelay::~TroubledRelay() = default;
 
