@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/CpuTime.h"
 #include "support/EventLoopWaits.h"
 #include "support/StockPlayer.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -38,17 +39,6 @@ struct Figures {
   double late = 0;
   double cpu = 0;  // % of one core
 };
-
-// CPU seconds (user and system, all threads) of process `pid` so far.
-double CpuSeconds(qint64 pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray text = stat.readAll();
-  // The fields after the command name, which is in parentheses and may hold spaces.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
-}
 
 // Measures the player `pid` whose numbers `number` reads, once it plays.
 Figures Measure(qint64 pid, const std::function<double(const char*)>& number) {
@@ -75,9 +65,9 @@ Figures Efir(const QString& clip, QSize& videoSize) {
 }
 
 Figures Stock(const QString& clip, const QSize& videoSize) {
-  StockPlayer player({"--ao=null", "--no-border", "--keepaspect-window=no",
-                      QString("--geometry=%1x%2+0+0").arg(videoSize.width()).arg(videoSize.height()),
-                      clip});
+  StockPlayer player(
+      {"--ao=null", "--no-border", "--keepaspect-window=no",
+       QString("--geometry=%1x%2+0+0").arg(videoSize.width()).arg(videoSize.height()), clip});
   return Measure(player.Pid(), [&](const char* property) { return player.Number(property); });
 }
 
@@ -126,10 +116,11 @@ int main(int argc, char** argv) try {
                 videoSize.height());
     Print("efir", efir);
     Print("stock player (mpv)", stock);
-    const bool clipMet = efir.played && stock.played &&
-                         (clip.noDrops ? efir.dropped == 0 && efir.late == 0
-                                       : efir.dropped <= stock.dropped);
-    std::printf("  target: %s: %s\n", clip.noDrops ? "no dropped or late picture" : "drops <= stock",
+    const bool clipMet =
+        efir.played && stock.played &&
+        (clip.noDrops ? efir.dropped == 0 && efir.late == 0 : efir.dropped <= stock.dropped);
+    std::printf("  target: %s: %s\n",
+                clip.noDrops ? "no dropped or late picture" : "drops <= stock",
                 clipMet ? "met" : "NOT met");
     met &= clipMet;
   }

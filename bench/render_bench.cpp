@@ -34,6 +34,7 @@
 #include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraphClass.h"
 #include "platform/media/GraphProbe.h"
+#include "support/CpuTime.h"
 #include "support/EventLoopWaits.h"
 #include "support/StockPlayer.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -88,17 +89,6 @@ class OwnDisplay {
 };
 
 // --- What a process spends.
-
-// CPU seconds (user and system, all threads) of process `pid` so far.
-double CpuSeconds(qint64 pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray text = stat.readAll();
-  // The fields after the command name, which is in parentheses and may hold spaces.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
-}
 
 long ResidentMegabytes(qint64 pid) {
   QFile status(QString("/proc/%1/status").arg(pid));

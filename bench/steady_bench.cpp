@@ -49,8 +49,9 @@ constexpr int kLookEveryMs = 10;
 
 struct Watch {
   bool played = false;
-  double stalled = 0;         // seconds, all stand-stills of more than kStillMs together
-  std::vector<std::pair<double, double>> stalls;  // when each began (s after the first move), how long
+  double stalled = 0;  // seconds, all stand-stills of more than kStillMs together
+  std::vector<std::pair<double, double>>
+      stalls;                 // when each began (s after the first move), how long
   double longestSettled = 0;  // seconds, the longest stand-still after the first 10 s
   int underruns = 0;
 };
@@ -130,7 +131,8 @@ int main(int argc, char** argv) try {
     if (std::strncmp(argv[i], "--seconds=", 10) == 0)
       seconds = std::clamp(std::atoi(argv[i] + 10), 1, kDefaultSeconds);
     else if (std::strncmp(argv[i], "--outage=", 9) == 0)
-      trouble.outage = std::chrono::milliseconds(std::clamp(std::atoi(argv[i] + 9), 0, kLongestOutageMs));
+      trouble.outage =
+          std::chrono::milliseconds(std::clamp(std::atoi(argv[i] + 9), 0, kLongestOutageMs));
   }
   const SoundServer sound;
   qputenv("PULSE_SERVER", sound.Address());

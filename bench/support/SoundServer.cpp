@@ -22,12 +22,11 @@ SoundServer::SoundServer() {
   server_.setProcessEnvironment(environment);
   server_.setProcessChannelMode(QProcess::MergedChannels);
   server_.setStandardOutputFile(folder_.filePath("output"));
-  server_.start("pulseaudio",
-                {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                 "--log-level=debug", "--log-target=file:" + folder_.filePath("log"), "-L",
-                 "module-null-sink sink_name=null", "-L",
-                 "module-native-protocol-unix auth-anonymous=1 socket=" +
-                     folder_.filePath("native")});
+  server_.start(
+      "pulseaudio",
+      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-level=debug",
+       "--log-target=file:" + folder_.filePath("log"), "-L", "module-null-sink sink_name=null",
+       "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_.filePath("native")});
   if (!Await([&] { return QFileInfo::exists(folder_.filePath("native")); }, 10000))
     throw std::runtime_error("the sound server did not start");
 }
@@ -38,9 +37,7 @@ SoundServer::~SoundServer() {
   server_.waitForFinished();
 }
 
-QByteArray SoundServer::Address() const {
-  return "unix:" + folder_.filePath("native").toUtf8();
-}
+QByteArray SoundServer::Address() const { return "unix:" + folder_.filePath("native").toUtf8(); }
 
 int SoundServer::Underruns() const {
   QFile log(folder_.filePath("log"));

@@ -11,9 +11,8 @@
 StockPlayer::StockPlayer(const QStringList& arguments) {
   const QString socketPath = folder_.filePath("mpv.socket");
   player_.setProgram("mpv");
-  player_.setArguments(QStringList{"--no-config", "--no-terminal",
-                                   "--input-ipc-server=" + socketPath} +
-                       arguments);
+  player_.setArguments(
+      QStringList{"--no-config", "--no-terminal", "--input-ipc-server=" + socketPath} + arguments);
   player_.start();
   const QDeadlineTimer deadline(10000);
   while (!deadline.hasExpired()) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/engine/DecoderThreads.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/FrameRendererFactory.h"
@@ -26,7 +27,7 @@ constexpr auto kShutdownDeadline = std::chrono::seconds(5);
 // What the engine's property changes are told apart by.
 enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable, kCacheDuration };
 // What its replies to our reads are told apart by.
-enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber };
+enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber, kTracksForDecoder };
 
 // How long a probe waits for the engine's answer.
 constexpr int kNumberReplyMs = 2000;
@@ -62,7 +63,7 @@ void AwaitShutdowns() {
   shutdowns.clear();
 }
 
-void ShutDownAway(mpv_handle* handle) {
+void ShutDownAway(mpv_handle* handle, std::thread decoderChosen) {
   JoinShutdownsEndedBy(SteadyClock::now());
   static const bool awaitedAtExit = [] {
     qAddPostRoutine(AwaitShutdowns);
@@ -71,10 +72,12 @@ void ShutDownAway(mpv_handle* handle) {
   (void)awaitedAtExit;
   std::promise<void> ending;
   std::future<void> ended = ending.get_future();
-  std::thread thread([handle, ending = std::move(ending)]() mutable {
-    mpv_terminate_destroy(handle);
-    ending.set_value();
-  });
+  std::thread thread(
+      [handle, decoderChosen = std::move(decoderChosen), ending = std::move(ending)]() mutable {
+        if (decoderChosen.joinable()) decoderChosen.join();
+        mpv_terminate_destroy(handle);
+        ending.set_value();
+      });
   shutdowns.push_back({std::move(thread), std::move(ended)});
 }
 
@@ -114,6 +117,8 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
+  // Between a stream's opening and its decoder's start.
+  if (settings.profile == PlayerProfile::Efir) mpv_hook_add(handle_, 0, "on_preloaded", 0);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -122,6 +127,7 @@ Player::~Player() {
   renderer_.reset();  // the render context must go before the engine
   if (!handle_) return;
   mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+  if (decoderChosen_.joinable()) decoderChosen_.join();
   mpv_terminate_destroy(handle_);
 }
 
@@ -130,7 +136,7 @@ void Player::Abandon(std::unique_ptr<Player> player) {
   player->renderer_.reset();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
-  ShutDownAway(handle);
+  ShutDownAway(handle, std::move(player->decoderChosen_));
 }
 
 VideoWindowWidget* Player::Window() {
@@ -205,6 +211,22 @@ void Player::SetSpeed(double speed) {
   mpv_set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
 }
 
+void Player::ChooseDecoder(uint64_t hook) {
+  decoderHook_ = hook;
+  mpv_get_property_async(handle_, kTracksForDecoder, "track-list", MPV_FORMAT_NODE);
+}
+
+void Player::ContinueWithDecoder(const mpv_node* trackList) {
+  static const mpv_node none{};
+  const DecoderOptions options = DecoderOptionsFor(trackList ? *trackList : none);
+  if (decoderChosen_.joinable()) decoderChosen_.join();  // it ended with the last stream's hook
+  decoderChosen_ = std::thread([handle = handle_, options, hook = decoderHook_] {
+    for (const PlayerOption& option : options)
+      mpv_set_option_string(handle, option.name, option.value);
+    mpv_hook_continue(handle, hook);
+  });
+}
+
 void Player::Stop() {
   Command({"stop"});
   state_ = OpenState::Idle;
@@ -239,6 +261,10 @@ void Player::Replied(uint64_t read, int error, const mpv_event_property& propert
     else if (error >= 0 && property.format == MPV_FORMAT_FLAG)
       number_.value = *static_cast<const int*>(property.data);
     number_.loop->quit();
+  } else if (read == kTracksForDecoder) {
+    ContinueWithDecoder(error >= 0 && property.format == MPV_FORMAT_NODE
+                            ? static_cast<const mpv_node*>(property.data)
+                            : nullptr);
   } else if (read == kPlaylistAtEnd && endedAtOpen_ == opens_) {
     const std::optional<int64_t> last =
         error >= 0 && property.format == MPV_FORMAT_NODE
@@ -306,6 +332,9 @@ void Player::DrainEvents() {
         mpv_get_property_async(handle_, kPlaylistAtEnd, "playlist", MPV_FORMAT_NODE);
         break;
       }
+      case MPV_EVENT_HOOK:
+        ChooseDecoder(static_cast<const mpv_event_hook*>(event->data)->id);
+        break;
       case MPV_EVENT_GET_PROPERTY_REPLY:
         Replied(event->reply_userdata, event->error,
                 *static_cast<const mpv_event_property*>(event->data));

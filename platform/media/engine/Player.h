@@ -11,6 +11,7 @@ class QEventLoop;
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "platform/media/engine/BufferBuilder.h"
 #include "platform/media/engine/PlayerSettings.h"
@@ -19,6 +20,7 @@ class QEventLoop;
 
 struct mpv_handle;
 struct mpv_event_property;
+struct mpv_node;
 
 class Player : public QObject {
   Q_OBJECT
@@ -79,6 +81,8 @@ class Player : public QObject {
   void StartBuffer();
   void BuildBuffer(std::optional<double> speed);
   void SetSpeed(double speed);
+  void ChooseDecoder(uint64_t hook);
+  void ContinueWithDecoder(const mpv_node* trackList);
 
   mpv_handle* handle_;
   PlayerSettings settings_;
@@ -105,4 +109,8 @@ class Player : public QObject {
   BufferBuilder buffer_{LiveBufferPlan};
   bool slowed_ = false;
   bool waitsForCache_ = false;
+  // A stream's decoder is chosen from its tracks while the engine waits in its hook; the
+  // engine is told to go on from a thread of its own, since that call waits for its core.
+  uint64_t decoderHook_ = 0;
+  std::thread decoderChosen_;
 };
