@@ -35,23 +35,26 @@ constexpr int kMeasureMs = 8000;
 
 struct Figures {
   bool played = false;
-  double dropped = 0;
+  double dropped = 0;   // by the decoder, which could not keep up
+  double notShown = 0;  // by the video output, which got them too late to show
   double late = 0;
   double cpu = 0;  // % of one core
 };
+
+double Dropped(const Figures& figures) { return figures.dropped + figures.notShown; }
 
 // Measures the player `pid` whose numbers `number` reads, once it plays.
 Figures Measure(qint64 pid, const std::function<double(const char*)>& number) {
   if (!Await([&] { return number("time-pos") > 0.1; }, 15'000)) return {};
   RunEventLoop(kWarmUpMs);
-  const auto dropped = [&] {
-    return number("frame-drop-count") + number("decoder-frame-drop-count");
-  };
-  const double droppedBefore = dropped();
+  const double droppedBefore = number("decoder-frame-drop-count");
+  const double notShownBefore = number("frame-drop-count");
   const double lateBefore = number("vo-delayed-frame-count");
   const double cpuBefore = CpuSeconds(pid);
   RunEventLoop(kMeasureMs);
-  return {true, dropped() - droppedBefore, number("vo-delayed-frame-count") - lateBefore,
+  return {true, number("decoder-frame-drop-count") - droppedBefore,
+          number("frame-drop-count") - notShownBefore,
+          number("vo-delayed-frame-count") - lateBefore,
           100.0 * (CpuSeconds(pid) - cpuBefore) * 1000.0 / kMeasureMs};
 }
 
@@ -76,8 +79,9 @@ void Print(const char* who, const Figures& figures) {
     std::printf("  %-20s did not play\n", who);
     return;
   }
-  std::printf("  %-20s dropped %4.0f  late %4.0f  CPU %6.1f %%\n", who, figures.dropped,
-              figures.late, figures.cpu);
+  std::printf(
+      "  %-20s dropped by the decoder %4.0f, by the output %4.0f, late %4.0f, CPU %6.1f %%\n", who,
+      figures.dropped, figures.notShown, figures.late, figures.cpu);
   std::fflush(stdout);
 }
 
@@ -118,7 +122,7 @@ int main(int argc, char** argv) try {
     Print("stock player (mpv)", stock);
     const bool clipMet =
         efir.played && stock.played &&
-        (clip.noDrops ? efir.dropped == 0 && efir.late == 0 : efir.dropped <= stock.dropped);
+        (clip.noDrops ? Dropped(efir) == 0 && efir.late == 0 : Dropped(efir) <= Dropped(stock));
     std::printf("  target: %s: %s\n",
                 clip.noDrops ? "no dropped or late picture" : "drops <= stock",
                 clipMet ? "met" : "NOT met");
