@@ -8,13 +8,15 @@
 
 namespace {
 
-// Pixels a second that one core of a small machine decodes in real time: 1080p at 50
-// frames/s of H.264 High at 15 Mbit/s takes half a core here.
-constexpr double kOneCorePixelRate = 1920.0 * 1080.0 * 50.0;
+// Pixels a second that one core of a small machine decodes with time to spare: 1080p at 50
+// frames/s of H.264 High at 15 Mbit/s takes half a core here, and on two busy cores some of
+// its pictures come out too late to be shown.
+constexpr double kOneCorePixelRate = 1920.0 * 1080.0 * 30.0;
 // A frame rate for a track that tells none.
 constexpr double kUsualFrameRate = 25;
 
-// Enough to share 4K at 50 frames/s between two cores; two pictures held back.
+// Enough to share 4K at 50 frames/s between two cores; two pictures held back, 40 ms at 50
+// frames/s.
 constexpr DecoderOptions kFrameThreads{PlayerOption{"vd-lavc-o", "thread_type=frame+slice"},
                                        PlayerOption{"vd-lavc-threads", "3"}};
 constexpr DecoderOptions kSliceThreads{PlayerOption{"vd-lavc-o", "thread_type=slice"},

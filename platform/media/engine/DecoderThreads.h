@@ -10,7 +10,7 @@ struct mpv_node;
 // but a stream of one slice per picture (as most encoders send) decodes on one core; frame
 // threads share any stream between cores, but each holds back one picture more before the
 // first comes out (as many as there are cores: up to 0.6 s of a live stream). So
-// slice threads serve every stream that one core keeps up with, up to 1080p at 50 frames/s,
+// slice threads serve the streams one core keeps up with easily, up to 1080p at 30 frames/s,
 // and a few frame threads the larger ones.
 using DecoderOptions = std::array<PlayerOption, 2>;
 

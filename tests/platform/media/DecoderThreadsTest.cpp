@@ -104,12 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, DecoderThreadsTest,
     testing::Values(Stream{"sound_only", {{"audio", 0, 0, 0}}, false},
                     Stream{"sd_channel", {{"audio", 0, 0, 0}, {"video", 720, 576, 25}}, false},
-                    Stream{"full_hd_at_50", {{"video", 1920, 1080, 50}}, false},
+                    Stream{"full_hd_at_25", {{"video", 1920, 1080, 25}}, false},
+                    Stream{"full_hd_at_50", {{"video", 1920, 1080, 50}}, true},
                     Stream{"full_hd_telling_no_rate", {{"video", 1920, 1080, 0}}, false},
                     Stream{"uhd_at_50", {{"video", 3840, 2160, 50}, {"audio", 0, 0, 0}}, true},
                     Stream{"uhd_telling_no_rate", {{"video", 3840, 2160, 0}}, true},
                     Stream{"the_first_video_track_counts",
-                           {{"video", 1280, 720, 25}, {"video", 3840, 2160, 50}},
+                           {{"video", 1280, 720, 50}, {"video", 3840, 2160, 50}},
                            false}),
     [](const testing::TestParamInfo<Stream>& info) { return info.param.label; });
 
