@@ -14,18 +14,10 @@
 // packages.
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <clocale>
@@ -42,6 +34,9 @@
 #include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraphClass.h"
 #include "platform/media/GraphProbe.h"
+#include "support/CpuTime.h"
+#include "support/EventLoopWaits.h"
+#include "support/StockPlayer.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
 
@@ -93,37 +88,7 @@ class OwnDisplay {
   QByteArray name_;
 };
 
-// --- Waiting as the program does, in a running event loop: QTest's waits sleep between their
-// passes, which would hold back the pictures the event loop delivers.
-
-void RunEventLoop(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-// Runs the event loop until `condition` holds; false when `milliseconds` pass first.
-bool Await(const std::function<bool()>& condition, int milliseconds) {
-  const QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    RunEventLoop(20);
-  }
-  return true;
-}
-
 // --- What a process spends.
-
-// CPU seconds (user and system, all threads) of process `pid` so far.
-double CpuSeconds(qint64 pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray text = stat.readAll();
-  // The fields after the command name, which is in parentheses and may hold spaces.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-  return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
-}
 
 long ResidentMegabytes(qint64 pid) {
   QFile status(QString("/proc/%1/status").arg(pid));
@@ -218,61 +183,12 @@ Figures EfirFullScreen(qint64 serverPid, QSize& videoSize) {
   return figures;
 }
 
-// --- The stock player, with its answers read through its JSON IPC socket.
-
-class StockPlayer {
- public:
-  StockPlayer(const QSize& size, const QString& socketPath) {
-    player_.setProgram("mpv");
-    player_.setArguments({"--no-config", "--no-terminal", "--ao=null", "--no-border",
-                          "--keepaspect-window=no",
-                          QString("--geometry=%1x%2+0+0").arg(size.width()).arg(size.height()),
-                          "--input-ipc-server=" + socketPath, testmedia::HighDefinitionClip()});
-    player_.start();
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-      socket_.connectToServer(socketPath);
-      if (socket_.waitForConnected(200)) return;
-      RunEventLoop(50);
-    }
-    throw std::runtime_error("the stock player did not open its IPC socket");
-  }
-  ~StockPlayer() {
-    player_.terminate();
-    if (!player_.waitForFinished(5000)) player_.kill();
-    player_.waitForFinished();
-  }
-  StockPlayer(const StockPlayer&) = delete;
-  StockPlayer& operator=(const StockPlayer&) = delete;
-
-  qint64 Pid() const { return player_.processId(); }
-
-  double Number(const char* property) {
-    const int request = ++requests_;
-    const QJsonObject command{{"command", QJsonArray{"get_property", property}},
-                              {"request_id", request}};
-    socket_.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-    socket_.flush();
-    const QDeadlineTimer deadline(2000);
-    while (!deadline.hasExpired()) {
-      if (!socket_.canReadLine() && !socket_.waitForReadyRead(100)) continue;
-      while (socket_.canReadLine()) {
-        const QJsonObject answer = QJsonDocument::fromJson(socket_.readLine()).object();
-        if (answer.value("request_id").toInt() == request) return answer.value("data").toDouble();
-      }
-    }
-    return 0;
-  }
-
- private:
-  QProcess player_;
-  QLocalSocket socket_;
-  int requests_ = 0;
-};
+// --- The stock player.
 
 Figures Stock(const QSize& size, qint64 serverPid) {
-  const QTemporaryDir folder;
-  StockPlayer player(size, folder.filePath("mpv.socket"));
+  StockPlayer player({"--ao=null", "--no-border", "--keepaspect-window=no",
+                      QString("--geometry=%1x%2+0+0").arg(size.width()).arg(size.height()),
+                      testmedia::HighDefinitionClip()});
   // Playing once its clock runs.
   if (!Await([&] { return player.Number("time-pos") > 0.2; }, 10000)) return {};
   return Measure(player.Pid(), serverPid, [&] {

@@ -22,7 +22,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus dbus-x11
-  mpv
+  mpv pulseaudio
   clang-format clang-tidy
   desktop-file-utils appstream lintian
 )

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "playback/LiveChannelReturn.h"
 #include "support/DialogWatcher.h"
+#include "support/ReturnScheduleScope.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/StreamServers.h"
@@ -62,18 +62,7 @@ int Colours(const QImage& image) {
 
 // The schedule of attempts a tenth as long as the users', for the cases that only need its
 // order; one case keeps the real one.
-class CompressedSchedule {
- public:
-  CompressedSchedule()
-      : real_(std::exchange(LiveChannelSchedule, {{0ms, 100ms, 200ms, 400ms, 800ms, 1000ms}, 1s})) {
-  }
-  ~CompressedSchedule() { LiveChannelSchedule = real_; }
-  CompressedSchedule(const CompressedSchedule&) = delete;
-  CompressedSchedule& operator=(const CompressedSchedule&) = delete;
-
- private:
-  ReturnSchedule real_;
-};
+const ReturnSchedule kCompressed{{0ms, 100ms, 200ms, 400ms, 800ms, 1000ms}, 1s};
 
 // A live channel whose server a test takes off the air and back, played in the window.
 class ReconnectTest : public testing::Test {
@@ -137,7 +126,7 @@ void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.label; }
 
 class ReconnectEndTest : public testing::TestWithParam<Ending> {
  protected:
-  CompressedSchedule schedule_;
+  ReturnScheduleScope schedule_{kCompressed};
   ComebackServer server_{testmedia::TransportStreamClip()};
   std::optional<PlaybackWindow> window_{std::in_place};
 };

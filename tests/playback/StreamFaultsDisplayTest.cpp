@@ -7,6 +7,7 @@
 #include <array>
 
 #include "support/DialogWatcher.h"
+#include "support/ReturnScheduleScope.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/ServedChannel.h"
 #include "support/streaming/StreamServers.h"
@@ -57,8 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { return Serve<streaming::GarbageServer>(); }}),
     streaming::ServedCaseName);
 
-// Servers that stream and then break: the stream has played, so nothing is reported.
-class StreamBreakTest : public streaming::ServedChannelTest {};
+// Servers that stream and then break: the stream has played, so nothing is reported. Each of
+// their connections plays and breaks again, so the first attempt to bring the channel back
+// waits here, for the stream to be seen standing still.
+class StreamBreakTest : public streaming::ServedChannelTest {
+ protected:
+  ReturnScheduleScope schedule_{{{std::chrono::seconds(4)}, std::chrono::seconds(10)}};
+};
 
 TEST_P(StreamBreakTest, KeepsTheWindowWithoutAMessage) {
   window_.Choose("Канал", served_.address);

@@ -25,7 +25,8 @@ namespace {
   X(mpv_observe_property) X(mpv_unobserve_property) X(mpv_wait_event)                \
   X(mpv_set_wakeup_callback) X(mpv_render_context_create) X(mpv_render_context_get_info) \
   X(mpv_render_context_set_update_callback) X(mpv_render_context_update)             \
-  X(mpv_render_context_render) X(mpv_render_context_free) X(mpv_render_context_report_swap)
+  X(mpv_render_context_render) X(mpv_render_context_free) X(mpv_render_context_report_swap) \
+  X(mpv_hook_add) X(mpv_hook_continue)
 // clang-format on
 
 struct EngineFunctions {
@@ -121,6 +122,12 @@ mpv_event* mpv_wait_event(mpv_handle* ctx, double timeout) {
 void mpv_set_wakeup_callback(mpv_handle* ctx, void (*cb)(void* d), void* d) {
   Engine()->mpv_set_wakeup_callback(ctx, cb, d);
 }
+
+int mpv_hook_add(mpv_handle* ctx, uint64_t reply_userdata, const char* name, int priority) {
+  return Engine()->mpv_hook_add(ctx, reply_userdata, name, priority);
+}
+
+int mpv_hook_continue(mpv_handle* ctx, uint64_t id) { return Engine()->mpv_hook_continue(ctx, id); }
 
 int mpv_render_context_create(mpv_render_context** res, mpv_handle* mpv, mpv_render_param* params) {
   return Engine()->mpv_render_context_create(res, mpv, params);

@@ -19,13 +19,18 @@ namespace {
 constexpr auto kEndGrace = std::chrono::seconds(1);
 
 struct Shutdown {
-  Shutdown(mpv_handle* engine, std::unique_ptr<FrameRenderer> drawer)
-      : handle(engine), renderer(std::move(drawer)), hasRenderer(renderer != nullptr) {}
+  Shutdown(mpv_handle* engine, std::unique_ptr<FrameRenderer> drawer, std::thread engineCaller)
+      : handle(engine),
+        renderer(std::move(drawer)),
+        hasRenderer(renderer != nullptr),
+        caller(std::move(engineCaller)) {}
 
   mpv_handle* handle;
   // Touched on the GUI thread only.
   std::unique_ptr<FrameRenderer> renderer;
   const bool hasRenderer;
+  // Touched on the shutdown's own thread only.
+  std::thread caller;
   // Guarded by `mutex`.
   bool coreAnswered = false;
   bool rendererFreed = false;
@@ -65,6 +70,7 @@ void ShutDown(Shutdown& shutdown) {
       if (!shutdown.rendererFreed) return;
     }
   }
+  if (shutdown.caller.joinable()) shutdown.caller.join();
   mpv_terminate_destroy(shutdown.handle);
   const std::lock_guard lock(mutex);
   shutdown.ended = true;
@@ -132,14 +138,14 @@ void EndShutdowns() {
 
 }  // namespace
 
-void ShutDownAway(mpv_handle* handle, std::unique_ptr<FrameRenderer> renderer) {
+void ShutDownAway(mpv_handle* handle, std::unique_ptr<FrameRenderer> renderer, std::thread caller) {
   JoinEnded();
   static const bool endedWithTheApplication = [] {
     qAddPostRoutine(EndShutdowns);
     return true;
   }();
   (void)endedWithTheApplication;
-  auto shutdown = std::make_unique<Shutdown>(handle, std::move(renderer));
+  auto shutdown = std::make_unique<Shutdown>(handle, std::move(renderer), std::move(caller));
   shutdown->thread = std::thread(ShutDown, std::ref(*shutdown));
   shutdowns.push_back(std::move(shutdown));
 }

@@ -5,6 +5,7 @@
 // waiting for that core. Called on the GUI thread.
 
 #include <memory>
+#include <thread>
 
 #include "platform/media/video/FrameRenderer.h"
 
@@ -13,8 +14,9 @@ struct mpv_handle;
 // Shuts the engine down on a thread of its own. The engine wants its render context freed
 // before its handle, on the thread that draws, and freeing it waits for the core: so `renderer`
 // goes on drawing until the core has answered that thread's command, and is then freed on the
-// GUI thread, without a wait. Null when the engine has no renderer.
-void ShutDownAway(mpv_handle* handle, std::unique_ptr<FrameRenderer> renderer);
+// GUI thread, without a wait. Null when the engine has no renderer. `caller`, a thread of the
+// player's that calls into the engine (none when not joinable), ends before the handle goes.
+void ShutDownAway(mpv_handle* handle, std::unique_ptr<FrameRenderer> renderer, std::thread caller);
 
 // How many engines shut down away have not ended yet.
 int EnginesStillEnding();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/media/engine/DecoderThreads.h"
 #include "platform/media/engine/EngineShutdown.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
@@ -17,9 +18,16 @@
 namespace {
 
 // What the engine's property changes are told apart by.
-enum Observed : uint64_t { kEofReached = 1, kPlaybackTime, kSeekable, kTracks, kFields };
+enum Observed : uint64_t {
+  kEofReached = 1,
+  kPlaybackTime,
+  kSeekable,
+  kTracks,
+  kFields,
+  kCacheDuration
+};
 // What its replies to our reads are told apart by.
-enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber };
+enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber, kTracksForDecoder };
 
 // How long a probe waits for the engine's answer.
 constexpr int kNumberReplyMs = 2000;
@@ -38,11 +46,6 @@ const char* ProfileValue(PlayerProfile profile, const char* name) {
     if (std::strcmp(option.name, name) == 0) return option.value;
   }
   return "no";
-}
-
-void SetFlag(mpv_handle* handle, const char* name, bool on) {
-  int flag = on ? 1 : 0;
-  mpv_set_property_async(handle, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void SetText(mpv_handle* handle, const char* name, const char* value) {
@@ -106,6 +109,9 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kTracks, "track-list", MPV_FORMAT_NODE);
+  mpv_observe_property(handle_, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
+  // Between a stream's opening and its decoder's start.
+  if (settings.profile == PlayerProfile::Efir) mpv_hook_add(handle_, 0, "on_preloaded", 0);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
 }
 
@@ -114,6 +120,7 @@ Player::~Player() {
   renderer_.reset();  // the render context must go before the engine
   if (!handle_) return;
   mpv_set_wakeup_callback(handle_, nullptr, nullptr);
+  if (decoderChosen_.joinable()) decoderChosen_.join();
   mpv_terminate_destroy(handle_);
 }
 
@@ -121,7 +128,7 @@ void Player::Abandon(std::unique_ptr<Player> player) {
   delete player->window_.data();
   mpv_handle* handle = std::exchange(player->handle_, nullptr);
   mpv_set_wakeup_callback(handle, nullptr, nullptr);
-  ShutDownAway(handle, std::move(player->renderer_));
+  ShutDownAway(handle, std::move(player->renderer_), std::move(player->decoderChosen_));
 }
 
 VideoWindowWidget* Player::Window() {
@@ -135,9 +142,11 @@ void Player::Command(std::initializer_list<const char*> arguments) {
   mpv_command_async(handle_, 0, argv.data());
 }
 
-void Player::SetPaused(bool paused) {
-  int flag = paused ? 1 : 0;
-  mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+void Player::SetPaused(bool paused) { SetFlag("pause", paused); }
+
+void Player::SetFlag(const char* name, bool value) {
+  int flag = value ? 1 : 0;
+  mpv_set_property_async(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void Player::Open(const QByteArray& typed) {
@@ -164,6 +173,7 @@ void Player::Load(Start start) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
+  StartBuffer();
   // The stream's options go with its loadfile, so that none of them can reach the engine
   // before the stream before it has ended, or after this one has started.
   FileOptions options = streamOptions_;
@@ -174,6 +184,42 @@ void Player::Load(Start start) {
 }
 
 void Player::Play() { SetPaused(false); }
+
+void Player::StartBuffer() {
+  buffer_ = BufferBuilder(LiveBufferPlan);
+  if (slowed_) SetSpeed(1.0);
+  // The start never waits for the cache.
+  if (waitsForCache_) SetFlag("cache-pause", waitsForCache_ = false);
+}
+
+void Player::BuildBuffer(std::optional<double> speed) {
+  if (!speed) return;
+  SetSpeed(*speed);
+  // Once built, a cache that runs dry all the same pauses the stream until it holds a second
+  // again, rather than play on into it: the picture would stop as long and the sound break.
+  if (!buffer_.Building() && !waitsForCache_) SetFlag("cache-pause", waitsForCache_ = true);
+}
+
+void Player::SetSpeed(double speed) {
+  slowed_ = speed != 1.0;
+  mpv_set_property_async(handle_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+}
+
+void Player::ChooseDecoder(uint64_t hook) {
+  decoderHook_ = hook;
+  mpv_get_property_async(handle_, kTracksForDecoder, "track-list", MPV_FORMAT_NODE);
+}
+
+void Player::ContinueWithDecoder(const mpv_node* trackList) {
+  static const mpv_node none{};
+  const DecoderOptions options = DecoderOptionsFor(trackList ? *trackList : none);
+  if (decoderChosen_.joinable()) decoderChosen_.join();  // it ended with the last stream's hook
+  decoderChosen_ = std::thread([handle = handle_, options, hook = decoderHook_] {
+    for (const PlayerOption& option : options)
+      mpv_set_option_string(handle, option.name, option.value);
+    mpv_hook_continue(handle, hook);
+  });
+}
 
 void Player::Stop() {
   Command({"stop"});
@@ -227,13 +273,13 @@ void Player::FieldsChanged(const mpv_event_property& property) {
     return;
   deinterlacing_ = true;
   SetText(handle_, kLatencyHacks, "no");
-  SetFlag(handle_, "deinterlace", true);
+  SetFlag("deinterlace", true);
 }
 
 void Player::WatchFields() {
   if (deinterlacing_) {
     deinterlacing_ = false;
-    SetFlag(handle_, "deinterlace", false);
+    SetFlag("deinterlace", false);
     SetText(handle_, kLatencyHacks, ProfileValue(settings_.profile, kLatencyHacks));
   }
   // Observed anew, the stream's first picture is told whatever the last one was.
@@ -248,6 +294,10 @@ void Player::Replied(uint64_t read, int error, const mpv_event_property& propert
     else if (error >= 0 && property.format == MPV_FORMAT_FLAG)
       number_.value = *static_cast<const int*>(property.data);
     number_.loop->quit();
+  } else if (read == kTracksForDecoder) {
+    ContinueWithDecoder(error >= 0 && property.format == MPV_FORMAT_NODE
+                            ? static_cast<const mpv_node*>(property.data)
+                            : nullptr);
   } else if (read == kPlaylistAtEnd && endedAtOpen_ == opens_) {
     const std::optional<int64_t> last =
         error >= 0 && property.format == MPV_FORMAT_NODE
@@ -271,13 +321,18 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
   if (observed == kTracks) return TracksChanged(property);
   if (observed == kFields) return FieldsChanged(property);
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
+  const bool buffered = settings_.profile == PlayerProfile::Efir && Live();
   switch (observed) {
     case kEofReached:
       // Kept open at its end, a stream stops there with its last picture, paused.
       if (*static_cast<const int*>(property.data) != 0) StreamEnded();
       break;
     case kPlaybackTime:
+      if (buffered) BuildBuffer(buffer_.PictureShown());
       emit advanced();
+      break;
+    case kCacheDuration:
+      if (buffered) BuildBuffer(buffer_.Held(*static_cast<const double*>(property.data)));
       break;
     default:
       break;
@@ -313,6 +368,9 @@ void Player::DrainEvents() {
         mpv_get_property_async(handle_, kPlaylistAtEnd, "playlist", MPV_FORMAT_NODE);
         break;
       }
+      case MPV_EVENT_HOOK:
+        ChooseDecoder(static_cast<const mpv_event_hook*>(event->data)->id);
+        break;
       case MPV_EVENT_GET_PROPERTY_REPLY:
         Replied(event->reply_userdata, event->error,
                 *static_cast<const mpv_event_property*>(event->data));

@@ -11,8 +11,10 @@ class QEventLoop;
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "platform/media/engine/BufferBuilder.h"
 #include "platform/media/engine/FileOptions.h"
 #include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
@@ -20,6 +22,7 @@ class QEventLoop;
 
 struct mpv_handle;
 struct mpv_event_property;
+struct mpv_node;
 
 class Player : public QObject {
   Q_OBJECT
@@ -97,6 +100,12 @@ class Player : public QObject {
   void FieldsChanged(const mpv_event_property& property);
   void WatchFields();
   void Command(std::initializer_list<const char*> arguments);
+  void SetFlag(const char* name, bool value);
+  void StartBuffer();
+  void BuildBuffer(std::optional<double> speed);
+  void SetSpeed(double speed);
+  void ChooseDecoder(uint64_t hook);
+  void ContinueWithDecoder(const mpv_node* trackList);
 
   mpv_handle* handle_;
   PlayerSettings settings_;
@@ -123,4 +132,12 @@ class Player : public QObject {
   double volume_ = 100;
   std::vector<SoundTrack> soundTracks_;
   bool deinterlacing_ = false;
+  // A live stream's buffer, built after its first picture (with efir's profile only).
+  BufferBuilder buffer_{LiveBufferPlan};
+  bool slowed_ = false;
+  bool waitsForCache_ = false;
+  // A stream's decoder is chosen from its tracks while the engine waits in its hook; the
+  // engine is told to go on from a thread of its own, since that call waits for its core.
+  uint64_t decoderHook_ = 0;
+  std::thread decoderChosen_;
 };

@@ -48,9 +48,6 @@ constexpr std::array efir{
     PlayerOption{"cache-pause", "no"},
     // The player does not decode a frame ahead of the one it shows.
     PlayerOption{"video-latency-hacks", "yes"},
-    // Frame threads hold back as many frames as there are threads (up to 0.6 s of a live
-    // stream) before the first comes out; slice threads hold back none.
-    PlayerOption{"vd-lavc-o", "thread_type=slice"},
     // The next channel opens only once the last one's demuxer has closed: it is cancelled at
     // once instead of being given 0.1 s to end by itself (an HLS demuxer idles between reloads).
     PlayerOption{"demuxer-termination-timeout", "0"},

@@ -99,6 +99,23 @@ QString HighDefinitionClip() {
                                        QStringList{"-g", "50"} + kAac + kTransportStream);
 }
 
+QString BusyHighDefinitionClip() {
+  return Make("busy1080p50.ts",
+              PatternVideo(20, "1920x1080", 50) + Sine(20, 440) +
+                  QStringList{"-vf", "noise=alls=8:allf=t"} + kH264 +
+                  QStringList{"-g", "50", "-profile:v", "high", "-b:v", "15M", "-maxrate", "15M",
+                              "-bufsize", "15M", "-x264-params", "slices=1"} +
+                  kAac + kTransportStream);
+}
+
+QString UltraHighDefinitionHevcClip() {
+  return Make("pattern2160p50.ts",
+              PatternVideo(12, "3840x2160", 50) + Sine(12, 440) +
+                  QStringList{"-c:v", "libx265", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                              "-g", "50", "-b:v", "20M", "-x265-params", "log-level=error"} +
+                  kAac + kTransportStream);
+}
+
 QString AsfClip() {
   return Make("pattern.asf",
               PatternVideo(10) + Sine(10, 440) + QStringList{"-c:v", "wmv2", "-b:v", "600k"} +
@@ -118,9 +135,9 @@ QString BroadcastClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
 }
 
-QString BroadcastLikeClip(int variant) {
+QString BroadcastLikeClip(int variant, int seconds) {
   return Make(QString("broadcastlike%1.ts").arg(variant),
-              PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
+              PatternVideo(seconds, "640x360") + Sine(seconds, 440 + 220 * variant) +
                   QStringList{"-vf", Mirrored(variant) + ",noise=alls=12:allf=t"} + kH264 +
                   QStringList{"-b:v", "3000k", "-maxrate", "4000k", "-bufsize", "4500k"} +
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);

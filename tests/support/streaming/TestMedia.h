@@ -15,6 +15,12 @@ QString ShortClip();
 // The pattern at 1920x1080 and 50 frames/s, 12 s long, a key frame every second: what a full
 // HD channel sends.
 QString HighDefinitionClip();
+// What a busy full HD channel sends: the pattern at 1920x1080 and 50 frames/s with noise that
+// changes every frame, H.264 High at 15 Mbit/s with one slice per picture (as most encoders
+// make it), 20 s long.
+QString BusyHighDefinitionClip();
+// The pattern at 3840x2160 and 50 frames/s in HEVC at about 20 Mbit/s, 12 s long.
+QString UltraHighDefinitionHevcClip();
 // ASF, WMV2 + WMA2, 320x240 testsrc2 pattern, 10 s long: what an MMS server plays out.
 QString AsfClip();
 // MPEG-TS with AAC sound only, 10 s long.
@@ -25,8 +31,8 @@ QString AudioOnlyClip();
 QString BroadcastClip(int variant);
 // Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
 // that key frames are big, at about 3 Mbit/s of variable rate with a rate buffer of 1.5 s, and
-// sound muxed with ffmpeg's default delay; `variant` as above.
-QString BroadcastLikeClip(int variant);
+// sound muxed with ffmpeg's default delay; `variant` as above. Longer when `seconds` says so.
+QString BroadcastLikeClip(int variant, int seconds = 30);
 // A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
 QString StillPictureClip(int variant);
 
