@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/FrameRendererFactory.h"
@@ -114,6 +115,7 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
+  AddFeedProtocol(handle_);
 }
 
 Player::~Player() {
@@ -148,7 +150,7 @@ void Player::SetPaused(bool paused) {
   mpv_set_property_async(handle_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
-void Player::Open(const QByteArray& typed) {
+void Player::Open(const QByteArray& typed, const QByteArray& engineSource) {
   if (renderer_) renderer_->ForgetPicture();
   SetPaused(true);
   const StreamAddress stream = SplitStreamAddress(typed);
@@ -166,7 +168,7 @@ void Player::Open(const QByteArray& typed) {
   ended_ = false;
   ++opens_;
   // The address is one argument of its own, never parsed as part of a command.
-  Command({"loadfile", address.constData(), "replace"});
+  Command({"loadfile", (engineSource.isEmpty() ? address : engineSource).constData(), "replace"});
 }
 
 void Player::Reopen() {

@@ -30,6 +30,8 @@ class Player : public QObject {
   ~Player() override;
 
   const PlayerSettings& Settings() const { return settings_; }
+  // What the engine sends as its user agent.
+  const QByteArray& UserAgent() const { return engineUserAgent_; }
   // Null when the player can show no pictures (sound still plays).
   FrameRenderer* Renderer() const { return renderer_.get(); }
   // The window that shows the pictures, kept from one stream to the next (made anew if an
@@ -38,7 +40,9 @@ class Player : public QObject {
 
   // Starts opening the address, paused; the outcome comes as State() leaves Opening. An http(s)
   // address may carry header fields after a "|"; a playlist plays its first entry that opens.
-  void Open(const QByteArray& address);
+  // With `engineSource`, the engine reads the address's stream from there (a feed of ours); it
+  // is opened again from the address itself.
+  void Open(const QByteArray& address, const QByteArray& engineSource = {});
   OpenState State() const { return state_; }
   void Play();
   // Ends the stream; the player can open another one afterwards.
