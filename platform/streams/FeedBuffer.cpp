@@ -81,7 +81,8 @@ std::int64_t FeedBuffer::Read(char* into, std::uint64_t size) {
     changed_.wait(lock, [this] { return cancelled_ || !held_.isEmpty() || end_ != End::None; });
     if (cancelled_) return -1;
     if (held_.isEmpty()) return end_ == End::Refused ? -1 : 0;
-    copied = std::min(held_.size(), static_cast<qsizetype>(std::min<std::uint64_t>(size, INT32_MAX)));
+    copied =
+        std::min(held_.size(), static_cast<qsizetype>(std::min<std::uint64_t>(size, INT32_MAX)));
     std::memcpy(into, held_.constData(), static_cast<std::size_t>(copied));
     const bool wasFull = held_.size() >= kMaxAheadBytes;
     held_.remove(0, copied);

@@ -26,7 +26,7 @@ class FeedBuffer {
 
   struct Response {
     QByteArray contentType;
-    QUrl location;  // after redirections
+    QUrl location;       // after redirections
     qint64 length = -1;  // -1: not told, as for a live stream
   };
 

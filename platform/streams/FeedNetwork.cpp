@@ -25,13 +25,14 @@ class FeedRequest {
               std::shared_ptr<FeedBuffer> buffer)
       : buffer_(std::move(buffer)), reply_(network.get(request)) {
     reply_->setReadBufferSize(kReplyBuffer);
-    QObject::connect(reply_.get(), &QNetworkReply::metaDataChanged, reply_.get(),
+    QObject::connect(reply_.get(), &QNetworkReply::metaDataChanged, &watch_,
                      [this] { Responded(); });
-    QObject::connect(reply_.get(), &QNetworkReply::readyRead, reply_.get(), [this] { Pull(); });
-    QObject::connect(reply_.get(), &QNetworkReply::finished, reply_.get(), [this] { Finished(); });
+    QObject::connect(reply_.get(), &QNetworkReply::readyRead, &watch_, [this] { Pull(); });
+    QObject::connect(reply_.get(), &QNetworkReply::finished, &watch_, [this] { Finished(); });
   }
   ~FeedRequest() {
-    reply_->disconnect();
+    // Only our own connections go: the reply's inner ones carry the abort to the connection.
+    QObject::disconnect(reply_.get(), nullptr, &watch_, nullptr);
     reply_->abort();
   }
   FeedRequest(const FeedRequest&) = delete;
@@ -64,6 +65,7 @@ class FeedRequest {
   }
 
   std::shared_ptr<FeedBuffer> buffer_;
+  QObject watch_;
   std::unique_ptr<QNetworkReply> reply_;
   bool refused_ = false;
 };

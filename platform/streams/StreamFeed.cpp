@@ -42,7 +42,8 @@ void StreamFeed::WaitFor(const std::function<bool()>& done, QDeadlineTimer deadl
   // The network thread wakes the caller's event loop as it goes on.
   buffer_->OnChange([] {
     if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, [] {}, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          application, [] {}, Qt::QueuedConnection);
   });
   while (!done() && buffer_->Ending() == FeedBuffer::End::None && !deadline.hasExpired())
     wait(static_cast<int>(deadline.remainingTime()));

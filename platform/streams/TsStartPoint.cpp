@@ -53,9 +53,9 @@ bool StartsKeyFrame(const char* packet) {
 // The program map PIDs a program association section in one packet names.
 std::map<int, QByteArray> ProgramMapPids(const char* packet) {
   std::map<int, QByteArray> pids;
-  const int section = PayloadStart(packet) + 1 + (PayloadStart(packet) < TsStartPoint::kPacketSize
-                                                      ? At(packet, PayloadStart(packet))
-                                                      : 0);
+  const int section =
+      PayloadStart(packet) + 1 +
+      (PayloadStart(packet) < TsStartPoint::kPacketSize ? At(packet, PayloadStart(packet)) : 0);
   if (section + 8 > TsStartPoint::kPacketSize || At(packet, section) != 0) return pids;
   const int length = ((At(packet, section + 1) & 0x0F) << 8) | At(packet, section + 2);
   // The programs follow the 8-byte header; the 4-byte CRC ends the section.
@@ -79,7 +79,8 @@ bool AlignedAt(const QByteArray& bytes, qsizetype at) {
 std::optional<qsizetype> TsStartPoint::LastKeyFrame(const QByteArray& bytes, qsizetype& from) {
   std::optional<qsizetype> keyFrame;
   // Three packets tell the alignment, once and again after a sync byte is lost.
-  while (from + 3 * kPacketSize <= bytes.size() || (aligned_ && from + kPacketSize <= bytes.size())) {
+  while (from + 3 * kPacketSize <= bytes.size() ||
+         (aligned_ && from + kPacketSize <= bytes.size())) {
     if (!aligned_ || bytes[from] != kSync) {
       aligned_ = AlignedAt(bytes, from);
       if (!aligned_) {

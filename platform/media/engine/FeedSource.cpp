@@ -57,9 +57,7 @@ int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
 
 }  // namespace
 
-void AddFeedProtocol(mpv_handle* handle) {
-  mpv_stream_cb_add_ro(handle, kProtocol, nullptr, Open);
-}
+void AddFeedProtocol(mpv_handle* handle) { mpv_stream_cb_add_ro(handle, kProtocol, nullptr, Open); }
 
 FeedSource::FeedSource(std::shared_ptr<StreamFeed> feed) : feed_(std::move(feed)) {
   const std::lock_guard lock(offeredMutex);
