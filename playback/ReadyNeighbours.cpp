@@ -66,6 +66,7 @@ void ReadyNeighbours::KeepReady(const QStringList& addresses) {
   std::vector<std::u16string> texts;
   std::vector<LPCWSTR> pointers;
   texts.reserve(static_cast<std::size_t>(addresses.size()));
+  pointers.reserve(static_cast<std::size_t>(addresses.size()));
   for (const QString& address : addresses) texts.push_back(address.toStdU16String());
   for (const std::u16string& text : texts) pointers.push_back(text.c_str());
   sources_->KeepReady(pointers.data(), static_cast<LONG>(pointers.size()));

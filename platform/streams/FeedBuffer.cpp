@@ -7,7 +7,7 @@
 namespace {
 
 // Past this much without a packet's sync byte, bytes are no transport stream.
-constexpr qsizetype kAlignmentBytes = 64 * 1024;
+constexpr qsizetype kAlignmentBytes = qsizetype{64} * 1024;
 
 }  // namespace
 
@@ -22,6 +22,7 @@ void FeedBuffer::Received(const QByteArray& bytes) {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
     arrived_ = true;
+    if (keepFromKeyFrames_ && notTransportStream_) return;
     held_ += bytes;
     if (keepFromKeyFrames_) TrimToKeyFrame();
     change = change_;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The thread that makes and reads the connections of stream feeds, with its own network
-// access, so that neither the GUI thread nor the engine's ever waits for the network. Started
-// with the first feed; ended, with every connection it still has, when the application ends.
+// The thread that makes and reads the connections of stream feeds, so that neither the GUI thread
+// nor the engine's ever waits for the network. Started with the first feed; ended, with every
+// connection it still has, when the application ends.
 
 #include <QNetworkRequest>
 #include <cstdint>
@@ -12,9 +12,10 @@ class FeedBuffer;
 
 namespace feednetwork {
 
-// Starts the request on the network thread; what it receives goes into `buffer`. Returns the
-// number Close takes.
-std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer);
+// Starts the request on the network thread; what it receives goes into `buffer`. A connection
+// that brings nothing for `silenceMilliseconds` has failed. Returns the number Close takes.
+std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
+                    int silenceMilliseconds);
 
 // Ends the connection; the buffer keeps what it holds. Requests are started and closed in the
 // order these calls are made, so a connection closed before another is started is gone first.

@@ -24,9 +24,7 @@ QString ProviderOf(const QByteArray& address) {
 StreamFeed::StreamFeed(QByteArray address, const QByteArray& userAgent)
     : address_(std::move(address)), provider_(ProviderOf(address_)) {
   opened_.start();
-  QNetworkRequest request = StreamRequest(address_, userAgent);
-  request.setTransferTimeout(kSilenceMilliseconds);
-  request_ = feednetwork::Start(request, buffer_);
+  request_ = feednetwork::Start(StreamRequest(address_, userAgent), buffer_, kSilenceMilliseconds);
 }
 
 StreamFeed::~StreamFeed() { Close(); }

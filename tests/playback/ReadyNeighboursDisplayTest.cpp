@@ -30,8 +30,7 @@ constexpr double kOursAfterRejoin = 0.5;
 bool PlaysOn();
 
 bool PictureShows(PlaybackWindow& window, int milliseconds) {
-  return WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); },
-                 milliseconds);
+  return WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); }, milliseconds);
 }
 
 // The stops of the playing stream while it is watched: spans in which its position does not
@@ -66,7 +65,8 @@ Stops WatchStops(int milliseconds, int stillMs = 300) {
     QTest::qWait(20);
   }
   if (stopped)
-    stops.longestSeconds = std::max(stops.longestSeconds, sinceMove.elapsed() / 1000.0);
+    stops.longestSeconds =
+        std::max(stops.longestSeconds, static_cast<double>(sinceMove.elapsed()) / 1000.0);
   return stops;
 }
 
@@ -82,19 +82,13 @@ bool PlaysOn() {
   return moved && WatchStops(1500).count == 0;
 }
 
-// The provider's channels: 30 s clips, so that no test sees one loop back to its start, which
-// the engine takes for a stop of its own.
-std::vector<QString> Clips() {
-  std::vector<QString> clips;
-  for (int channel = 0; channel < kChannels; ++channel)
-    clips.push_back(testmedia::BroadcastClip(channel % 2));
-  return clips;
-}
-
 // A provider's channels in the window's list, rows 1 to kChannels.
 class ProviderTest : public testing::Test {
  protected:
-  explicit ProviderTest(Allowance allowance) : server_(Clips(), allowance) {
+  // 30 s clips, so that no test sees one loop back to its start, which the engine takes for a
+  // stop of its own.
+  explicit ProviderTest(Allowance allowance)
+      : server_(testmedia::BroadcastClips(kChannels), allowance) {
     Entries entries;
     for (int channel = 0; channel < kChannels; ++channel)
       entries.emplace_back(QString("Канал %1").arg(channel + 1), server_.Url(channel));
@@ -146,8 +140,8 @@ TEST_F(GenerousProviderTest, NeighboursAreReadyAndASwitchToOneOpensNoConnection)
   EXPECT_TRUE(PlaysOn());
 
   // Row 4 is the next one down, and row 2 the one just left.
-  EXPECT_TRUE(WaitFor([&] { return server_.Open() == 3 && server_.Connections() == before + 2; },
-                      kReadyMs))
+  EXPECT_TRUE(
+      WaitFor([&] { return server_.Open() == 3 && server_.Connections() == before + 2; }, kReadyMs))
       << server_.Open() << " open, " << server_.Connections() - before << " new";
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/streams/PlaylistResolver.h"
+#include "platform/streams/StreamFeed.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/streaming/PlaylistServers.h"
@@ -160,6 +161,24 @@ TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
   EXPECT_EQ(Played(url + "|User-Agent=efir"),
             QStringList{QString::fromUtf8(url) + "|User-Agent=efir"});
   EXPECT_TRUE(sources.Server().Requests().isEmpty());
+}
+
+// The connection that told a stream from a playlist is the one the engine reads the stream
+// from: a switch to the channel costs the provider one connection.
+TEST(PlaylistFetchTest, AStreamWithoutAMediaSuffixKeepsItsOneConnectionForTheEngine) {
+  Sources sources;
+  const QByteArray stream(4 * 188, '\x47');
+  const QByteArray url = sources.Url("/play/7", "video/mp2t", stream);
+
+  PlaylistResolver resolver(url, QDeadlineTimer(5000), HandleEvents, "engine-agent");
+  EXPECT_EQ(resolver.Next(), url);
+  const std::shared_ptr<StreamFeed> feed = resolver.TakeFeed();
+  ASSERT_TRUE(feed);
+  EXPECT_TRUE(stream.startsWith(feed->Buffer().Head(stream.size())));
+
+  const QList<QByteArray> requests = sources.Server().Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(streaming::HeaderValue(requests[0], "User-Agent"), "engine-agent");
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ struct ProviderServer::Provider {
       connection.Send("HTTP/1.0 503 Service Unavailable\r\nConnection: close\r\n\r\n");
       return;
     }
-    if (connection.Send(TsResponseHead())) PlayTo(connection, *entry, *channels[number - 1], connected);
+    if (connection.Send(TsResponseHead()))
+      PlayTo(connection, *entry, *channels[number - 1], connected);
     Leave(entry);
   }
 
@@ -108,8 +109,7 @@ struct ProviderServer::Provider {
 ProviderServer::ProviderServer(const std::vector<QString>& clips, Allowance allowance)
     : provider_(std::make_shared<Provider>()) {
   provider_->allowance = allowance;
-  for (const QString& clip : clips)
-    provider_->channels.push_back(std::make_unique<Channel>(clip));
+  for (const QString& clip : clips) provider_->channels.push_back(std::make_unique<Channel>(clip));
   listener_ = std::make_unique<Listener>(
       [provider = provider_](Connection& connection) { provider->Serve(connection); });
 }
@@ -128,6 +128,8 @@ int ProviderServer::Refusals() const { return provider_->refusals; }
 
 int ProviderServer::Open() const { return provider_->Open(); }
 
-const JoinLog& ProviderServer::Joins(int channel) const { return provider_->channels[channel]->joins; }
+const JoinLog& ProviderServer::Joins(int channel) const {
+  return provider_->channels[channel]->joins;
+}
 
 }  // namespace streaming

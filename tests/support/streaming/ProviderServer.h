@@ -17,9 +17,9 @@ class Listener;
 class ProviderServer {
  public:
   enum class Allowance {
-    Many,         // any number of connections
-    OneAtATime,   // a connection made while another is open is answered 503
-    NewestOnly,   // a new connection cuts off every older one
+    Many,        // any number of connections
+    OneAtATime,  // a connection made while another is open is answered 503
+    NewestOnly,  // a new connection cuts off every older one
   };
 
   // Channel i plays clips[i].
