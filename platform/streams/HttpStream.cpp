@@ -46,7 +46,11 @@ void HttpStream::Connect(const QUrl& url) {
   url_ = url;
   head_.clear();
   const bool secure = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
-  if (socket_) socket_->disconnect(this);
+  if (socket_) {
+    // A redirection is followed from inside the old socket's own signal.
+    socket_->disconnect(this);
+    socket_.release()->deleteLater();
+  }
   if (secure) {
     auto socket = std::make_unique<QSslSocket>();
     connect(socket.get(), &QSslSocket::encrypted, this, &HttpStream::Connected);

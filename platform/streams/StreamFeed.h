@@ -8,10 +8,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <memory>
 
+#include "platform/streams/EventWait.h"
 #include "platform/streams/FeedBuffer.h"
-#include "platform/streams/PlaylistSource.h"
 
 class StreamFeed {
  public:
