@@ -31,6 +31,11 @@ class Sources {
     server_.Put(path, {contentType, Expand(text)});
     return server_.Url(path).toUtf8();
   }
+  // An address at `path` that redirects to `location` (a path on the same server).
+  QByteArray Redirect(const QByteArray& path, const QByteArray& location) {
+    server_.Redirect(path, location);
+    return server_.Url(path).toUtf8();
+  }
   const streaming::DocumentServer& Server() const { return server_; }
 
  private:
@@ -130,6 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "{server}/live.ts\n");
                     },
                     {"{server}/hls.m3u8", "{server}/live.ts"}},
+        ResolveCase{"a_redirected_playlist_has_its_entries_where_it_was_found",
+                    [](Sources& s) {
+                      s.Url("/sub/list.m3u", "audio/x-mpegurl", "#EXTM3U\n2.ts\n");
+                      return s.Redirect("/get", "/sub/list.m3u");
+                    },
+                    {"{server}/sub/2.ts"}},
         ResolveCase{"a_playlist_that_cannot_be_had_gives_nothing",
                     [](Sources& s) { return s.Server().Url("/missing.m3u").toUtf8(); },
                     {}},
@@ -167,7 +178,7 @@ TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
 // from: a switch to the channel costs the provider one connection.
 TEST(PlaylistFetchTest, AStreamWithoutAMediaSuffixKeepsItsOneConnectionForTheEngine) {
   Sources sources;
-  const QByteArray stream(4 * 188, '\x47');
+  const QByteArray stream(qsizetype{4} * 188, '\x47');
   const QByteArray url = sources.Url("/play/7", "video/mp2t", stream);
 
   PlaylistResolver resolver(url, QDeadlineTimer(5000), HandleEvents, "engine-agent");
