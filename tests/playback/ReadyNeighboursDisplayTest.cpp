@@ -34,7 +34,8 @@ bool PictureShows(PlaybackWindow& window, int milliseconds) {
 }
 
 // The stops of the playing stream while it is watched: spans in which its position does not
-// move on.
+// move on. A picture that moves on for less than half a second between two has not come back:
+// the two are one stop.
 struct Stops {
   int count = 0;
   double longestSeconds = 0;
@@ -42,31 +43,38 @@ struct Stops {
 
 // Watches the position for `milliseconds`; a stop is a span of more than `stillMs` without a
 // move.
-Stops WatchStops(int milliseconds, int stillMs = 300) {
+Stops WatchStops(int milliseconds, qint64 stillMs = 300) {
+  constexpr qint64 kBackMs = 500;
   Stops stops;
   double last = -2;
   QElapsedTimer watch;
   watch.start();
-  QElapsedTimer sinceMove;
-  sinceMove.start();
+  qint64 lastMove = 0;
+  qint64 stopFrom = 0;
+  qint64 resumedAt = -kBackMs - stillMs;
   bool stopped = false;
+  const auto record = [&](qint64 until) {
+    stops.longestSeconds =
+        std::max(stops.longestSeconds, static_cast<double>(until - stopFrom) / 1000.0);
+  };
   while (watch.elapsed() < milliseconds) {
     const double now = PlaybackWindow::Position();
+    const qint64 at = watch.elapsed();
     if (now != last && now >= 0) {
       last = now;
-      const double still = static_cast<double>(sinceMove.elapsed()) / 1000.0;
-      if (stopped) stops.longestSeconds = std::max(stops.longestSeconds, still);
-      stopped = false;
-      sinceMove.restart();
-    } else if (!stopped && sinceMove.elapsed() > stillMs) {
+      if (stopped) record(at);
+      if (std::exchange(stopped, false)) resumedAt = at;
+      lastMove = at;
+    } else if (!stopped && at - lastMove > stillMs) {
       stopped = true;
-      ++stops.count;
+      if (at - resumedAt >= stillMs + kBackMs) {
+        ++stops.count;
+        stopFrom = lastMove;
+      }
     }
     QTest::qWait(20);
   }
-  if (stopped)
-    stops.longestSeconds =
-        std::max(stops.longestSeconds, static_cast<double>(sinceMove.elapsed()) / 1000.0);
+  if (stopped) record(watch.elapsed());
   return stops;
 }
 
