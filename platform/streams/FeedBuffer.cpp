@@ -127,11 +127,6 @@ qsizetype FeedBuffer::Held() const {
   return held_.size();
 }
 
-bool FeedBuffer::Arrived() const {
-  const std::lock_guard lock(mutex_);
-  return arrived_;
-}
-
 bool FeedBuffer::FromKeyFrame() const {
   const std::lock_guard lock(mutex_);
   return fromKeyFrame_;

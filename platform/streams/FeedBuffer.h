@@ -54,8 +54,6 @@ class FeedBuffer {
   Response Responses() const;
   QByteArray Head(qsizetype length) const;
   qsizetype Held() const;
-  // Whether anything arrived since the start, even if it was dropped since.
-  bool Arrived() const;
   // Whether a key frame has been found while kept ready.
   bool FromKeyFrame() const;
   // Whether the bytes are no transport stream, or held no key frame within the bound.

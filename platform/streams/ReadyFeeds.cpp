@@ -122,8 +122,6 @@ void PlayingBroke(const QByteArray& address) {
   }
 }
 
-int ReadyCount() { return State() ? static_cast<int>(State()->feeds.size()) : 0; }
-
 qsizetype ReadyBytes() {
   qsizetype bytes = 0;
   if (!State()) return bytes;

@@ -29,8 +29,7 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
 // The playing stream of `address` has broken off.
 void PlayingBroke(const QByteArray& address);
 
-// How many feeds are kept ready now, and the bytes they hold together.
-int ReadyCount();
+// The bytes the feeds kept ready hold together.
 qsizetype ReadyBytes();
 
 }  // namespace readyfeeds

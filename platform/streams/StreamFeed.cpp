@@ -21,10 +21,10 @@ QString ProviderOf(const QByteArray& address) {
       .arg(url.port(defaultPort));
 }
 
-StreamFeed::StreamFeed(QByteArray address, const QByteArray& userAgent)
-    : address_(std::move(address)), provider_(ProviderOf(address_)) {
+StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
+    : provider_(ProviderOf(address)) {
   opened_.start();
-  request_ = feednetwork::Start(StreamRequest(address_, userAgent), buffer_, kSilenceMilliseconds);
+  request_ = feednetwork::Start(StreamRequest(address, userAgent), buffer_, kSilenceMilliseconds);
 }
 
 StreamFeed::~StreamFeed() { Close(); }

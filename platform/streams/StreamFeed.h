@@ -21,12 +21,11 @@ class StreamFeed {
 
   // Connects to `address` as typed (header fields after a "|"), sending `userAgent` when the
   // address names none.
-  StreamFeed(QByteArray address, const QByteArray& userAgent);
+  StreamFeed(const QByteArray& address, const QByteArray& userAgent);
   ~StreamFeed();
   StreamFeed(const StreamFeed&) = delete;
   StreamFeed& operator=(const StreamFeed&) = delete;
 
-  const QByteArray& Address() const { return address_; }
   FeedBuffer& Buffer() const { return *buffer_; }
   std::shared_ptr<FeedBuffer> SharedBuffer() const { return buffer_; }
   // The provider the connection goes to: scheme, host and port.
@@ -44,7 +43,6 @@ class StreamFeed {
   void Close();
 
  private:
-  QByteArray address_;
   QString provider_;
   std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
   std::uint64_t request_ = 0;

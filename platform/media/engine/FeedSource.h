@@ -25,7 +25,6 @@ class FeedSource {
   FeedSource& operator=(const FeedSource&) = delete;
 
   const QByteArray& EngineAddress() const { return address_; }
-  const StreamFeed& Feed() const { return *feed_; }
 
  private:
   std::shared_ptr<StreamFeed> feed_;
