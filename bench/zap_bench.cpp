@@ -6,17 +6,26 @@
 // between the two is ours. Measured with efir's options, the engine's stock options and its
 // low-latency profile. Also the time until a connection that cannot succeed is reported.
 //
+// Then, over a loopback provider of five channels at addresses without a media suffix, a
+// double click on the row just below or above the playing one, with its neighbours kept ready,
+// for a provider that allows many connections, one that refuses a second one and one that
+// cuts the older one off; cold switches there beside it; and what keeping two full-HD
+// neighbours ready costs the processor and memory.
+//
 // zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
-// "file" or "failures"; all by default.
+// "file", "failures", "neighbours" or "ready-cost"; all by default.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -24,11 +33,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/com/ComPtr.h"
+#include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraphClass.h"
 #include "platform/media/GraphProbe.h"
+#include "platform/media/ReadySources.h"
+#include "platform/streams/ReadyFeeds.h"
+#include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/ProviderServer.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
 
@@ -286,6 +303,171 @@ void MeasureFailure(PlaybackWindow& window, const char* what, const QString& add
   std::fflush(stdout);
 }
 
+using Allowance = streaming::ProviderServer::Allowance;
+
+constexpr int kProviderChannels = 5;
+// How long a channel plays before the next switch: its neighbours are ready, with a key frame.
+constexpr int kNeighboursSettleMs = 3000;
+// A switch to a ready neighbour shows its picture within this time of the click.
+constexpr double kReadyMedianTarget = 0.15;
+constexpr double kReadyP90Target = 0.3;
+
+struct ProviderKind {
+  Allowance allowance;
+  const char* description;
+};
+
+constexpr ProviderKind kProviders[] = {
+    {Allowance::Many, "provider: many connections"},
+    {Allowance::OneAtATime, "provider: 503 to a second one"},
+    {Allowance::NewestOnly, "provider: cuts the older one"},
+};
+
+// The row after `row` going down and up the list and back.
+int NextRow(int row, int& step) {
+  if (row + step < 1 || row + step > kProviderChannels) step = -step;
+  return row + step;
+}
+
+// Double clicks on the row next to the playing one, each after the channel has played long
+// enough for its neighbours to be ready (where the provider allows), in the window's list of
+// the provider's channels. With `cold`, no neighbour is kept ready. The first switch is not
+// counted.
+Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold) {
+  const streaming::ProviderServer server(testmedia::BroadcastClips(kProviderChannels), allowance);
+  Entries entries;
+  for (int channel = 0; channel < kProviderChannels; ++channel)
+    entries.emplace_back(QString("Канал %1").arg(channel + 1), server.Url(channel));
+  // A fresh list: one blank entry, which the first channel fills.
+  window.Choose("", "");
+  TValueListEditor& list = *window.Form().ValueListEditor1;
+  for (int row = list.RowCount() - 1; row > 1; --row) list.DeleteRow(row);
+  list.SetCells(0, 1, "");
+  list.SetCells(1, 1, "");
+  window.Fill(entries);
+  const auto readyAfter = NeighboursReadyAfter;
+  if (cold) NeighboursReadyAfter = std::chrono::hours(1);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> pauseMs(kNeighboursSettleMs, kNeighboursSettleMs + 1000);
+  std::vector<double> ours;
+  std::vector<double> onScreen;
+  std::vector<double> limits;
+  int missed = 0;
+  int step = 1;
+  for (int i = 0, row = 1; i <= switches; ++i, row = NextRow(row, step)) {
+    const auto click = Clock::now();
+    window.ChooseRow(row);
+    const bool seen = PictureSeen(window);
+    const double seenAfter = SecondsSince(click);
+    const auto join = server.Joins(row - 1).FirstSince(click);
+    if (i > 0 && seen) {
+      onScreen.push_back(seenAfter);
+      if (join && join->keyFrameSent) {
+        limits.push_back(SecondsSince(join->connected, *join->keyFrameSent));
+        ours.push_back(seenAfter - limits.back());
+      }
+    } else if (i > 0) {
+      ++missed;
+    }
+    QTest::qWait(pauseMs(random));
+  }
+  NeighboursReadyAfter = readyAfter;
+  window.Choose("", "");
+  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed};
+}
+
+void PrintNeighbours(const char* description, const char* how, const Zapping& zapping) {
+  std::printf(
+      "%-34s %-11s on screen: median %.3f s p90 %.3f s   ours (cold joins): median %6.3f s p90 "
+      "%6.3f s   limit: median %.3f s",
+      description, how, zapping.onScreen.median, zapping.onScreen.p90, zapping.ours.median,
+      zapping.ours.p90, zapping.limit.median);
+  if (zapping.missed > 0) std::printf("  (%d never)", zapping.missed);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// Ready neighbours where the provider allows them; cold switches to the same rows beside them.
+bool MeasureNeighbours(PlaybackWindow& window, int switches) {
+  bool met = true;
+  for (const ProviderKind& provider : kProviders) {
+    const Zapping ready = ZapNeighbours(window, provider.allowance, switches, false);
+    PrintNeighbours(provider.description, "ready", ready);
+    const Zapping cold = ZapNeighbours(window, provider.allowance, switches, true);
+    PrintNeighbours(provider.description, "cold", cold);
+    const bool coldMet =
+        cold.missed == 0 && cold.ours.median <= kMedianTarget && cold.ours.p90 <= kP90Target;
+    const bool readyMet = provider.allowance != Allowance::Many ||
+                          (ready.missed == 0 && ready.onScreen.median <= kReadyMedianTarget &&
+                           ready.onScreen.p90 <= kReadyP90Target);
+    std::printf(
+        "%-34s target: ready on screen median <= %.2f s, p90 <= %.1f s (where allowed); "
+        "cold ours median <= %.1f s, p90 <= %.1f s: %s\n",
+        provider.description, kReadyMedianTarget, kReadyP90Target, kMedianTarget, kP90Target,
+        readyMet && coldMet ? "met" : "NOT met");
+    met &= readyMet && coldMet;
+  }
+  std::printf("%-34s full screen Up/Down: not measured yet, the keys come with another branch\n",
+              "neighbours");
+  return met;
+}
+
+// Processor seconds each thread has used so far, by name, from the system's accounting.
+std::map<QString, double> ThreadSeconds() {
+  std::map<QString, double> seconds;
+  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm("/proc/self/task/" + task + "/comm");
+    QFile stat("/proc/self/task/" + task + "/stat");
+    if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // The fields after the name in parentheses: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = line.sliced(line.lastIndexOf(')') + 2).split(' ');
+    seconds[QString::fromUtf8(comm.readAll()).trimmed()] +=
+        (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+        static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return seconds;
+}
+
+// Two full-HD channels kept ready while nothing plays: the processor share of the threads that
+// feed them (ours and the network access's) and the most they hold.
+void MeasureReadyCost() {
+  constexpr int kSeconds = 10;
+  const std::vector<QString> clips(2, testmedia::HighDefinitionClip());
+  const streaming::ProviderServer server(clips, Allowance::Many);
+  ComPtr<IReadySources> sources;
+  CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
+                   sources.Receive());
+  const std::u16string first = server.Url(0).toStdU16String();
+  const std::u16string second = server.Url(1).toStdU16String();
+  const LPCWSTR addresses[] = {first.c_str(), second.c_str()};
+  sources->KeepReady(addresses, 2);
+  QTest::qWait(1000);
+  const std::map<QString, double> before = ThreadSeconds();
+  qsizetype most = 0;
+  const QDeadlineTimer end{std::chrono::seconds(kSeconds)};
+  while (!end.hasExpired()) {
+    most = std::max(most, readyfeeds::ReadyBytes());
+    QTest::qWait(50);
+  }
+  // The threads that serve the channels carry the program's name; every other one counts.
+  double used = 0;
+  for (const auto& [name, seconds] : ThreadSeconds()) {
+    const double spent = seconds - (before.contains(name) ? before.at(name) : 0);
+    if (spent > 0.05) std::printf("  %-20s %.2f s\n", qPrintable(name), spent);
+    if (name != QCoreApplication::applicationName().left(15)) used += spent;
+  }
+  const double share = used / kSeconds / 2;
+  const double megabytes = static_cast<double>(most) / 2 / (1024 * 1024);
+  sources->KeepReady(nullptr, 0);
+  std::printf(
+      "%-34s each: %.1f %% of one core, at most %.1f MB held (%d ready)   target: <= 10 %%, "
+      "<= 64 MB: %s\n",
+      "ready neighbour, 1080p50", 100 * share, megabytes, 2,
+      share <= 0.1 && megabytes <= 64 ? "met" : "NOT met");
+  std::fflush(stdout);
+}
+
 struct KindMaker {
   const char* key;
   std::function<Kind()> make;
@@ -366,6 +548,8 @@ int main(int argc, char** argv) try {
       const Kind kind = maker.make();
       met &= Measure(window, kind, switches, efirOnly);
     }
+    if (Wanted("neighbours", chosen)) met &= MeasureNeighbours(window, switches);
+    if (Wanted("ready-cost", chosen)) MeasureReadyCost();
     if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
     if (Wanted("failures", chosen)) {
       const streaming::ClosedPort closed;

@@ -59,7 +59,7 @@ void TForm1::CreateGraph() {
 void TForm1::WatchPlayingChannel() {
   // A live channel that breaks off comes back by itself, and the screen saver waits while the
   // picture moves on: the graph tells when, through the window's WM_GRAPHNOTIFY.
-  ChannelCare = std::make_unique<PlayingChannel>();
+  ChannelCare = std::make_unique<PlayingChannel>(ValueListEditor1->Row());
   ComPtr<IMediaEventEx> events;
   GraphBuilder->QueryInterface(IID_IMediaEventEx, events.Receive());
   if (events) events->SetNotifyWindow(this, WM_GRAPHNOTIFY, 0);

@@ -2,16 +2,18 @@
 
 #include "playback/PlaybackGraph.h"
 
-PlayingChannel::PlayingChannel()
+PlayingChannel::PlayingChannel(int playingRow)
     : liveReturn_(LiveChannelSchedule,
                   [] {
                     if (MediaControl) MediaControl->Run();
                   }),
-      screenAwake_(QStringLiteral("Просмотр канала")) {}
+      screenAwake_(QStringLiteral("Просмотр канала")),
+      neighbours_(playingRow) {}
 
 void PlayingChannel::GraphEvent(LONG code, LONG_PTR param1) {
   switch (code) {
     case EC_STREAM_BROKEN:
+      neighbours_.Broken();
       liveReturn_.Broken();
       break;
     case EC_STREAM_PLAYING:
@@ -23,6 +25,7 @@ void PlayingChannel::GraphEvent(LONG code, LONG_PTR param1) {
       } else {
         screenAwake_.Release();
       }
+      neighbours_.PictureMoving(param1 != 0);
       break;
     default:
       // A file or a recording that has reached its end stays there with its last picture.

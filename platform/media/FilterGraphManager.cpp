@@ -10,6 +10,7 @@
 #include "platform/media/VolumeScale.h"
 #include "platform/media/engine/PlayerPool.h"
 #include "platform/streams/PlaylistResolver.h"
+#include "platform/streams/ReadyFeeds.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ FilterGraphManager::~FilterGraphManager() {
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
   if (broken_) player_->GiveUp();
   ReturnPlayer(std::move(player_));
+  // Before the next graph connects: a provider may allow one connection at a time.
+  source_.reset();
 }
 
 HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
@@ -96,18 +99,23 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   if (!file) return E_POINTER;
   const QByteArray address = QString::fromUtf16(file).toUtf8();
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
+  address_ = address;
   BusyScope busy;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
-  PlaylistResolver addresses(address, deadline, [&busy](int maxMilliseconds) {
-    busy.ProcessEvents(maxMilliseconds);
-    return true;
-  });
+  if (std::shared_ptr<StreamFeed> ready = readyfeeds::Take(address, Player::UserAgent()))
+    OpenAndWait(address, std::move(ready), busy, deadline);
+  PlaylistResolver addresses(
+      address, deadline,
+      [&busy](int maxMilliseconds) {
+        busy.ProcessEvents(maxMilliseconds);
+        return true;
+      },
+      Player::UserAgent());
   // A playlist's entries are tried in turn until one opens.
-  while (const std::optional<QByteArray> next = addresses.Next()) {
-    player_->Open(*next);
-    while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired()) {
-      busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
-    }
+  while (player_->State() != Player::OpenState::Open && !deadline.hasExpired()) {
+    const std::optional<QByteArray> next = addresses.Next();
+    if (!next) break;
+    OpenAndWait(*next, addresses.TakeFeed(), busy, deadline);
     if (player_->State() != Player::OpenState::Failed) break;
   }
   switch (player_->State()) {
@@ -119,6 +127,15 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
     default:
       return VFW_E_CANNOT_RENDER;
   }
+}
+
+void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed,
+                                     BusyScope& busy, const QDeadlineTimer& deadline) {
+  source_.reset();
+  if (feed) source_ = std::make_unique<FeedSource>(std::move(feed));
+  player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
+  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired())
+    busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
 }
 
 HRESULT FilterGraphManager::Run() {
@@ -153,6 +170,7 @@ void FilterGraphManager::Ended() {
 
 void FilterGraphManager::Broken() {
   if (!player_->Live()) return;
+  readyfeeds::PlayingBroke(address_);
   stalled_.stop();
   broken_ = true;
   runAwaitingPlay_ = false;

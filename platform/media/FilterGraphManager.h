@@ -3,6 +3,7 @@
 // The filter graph manager: one graph plays one address through one player, has one video
 // window, and tells what happens to its stream as events.
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -12,8 +13,11 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/GraphProbe.h"
 #include "platform/media/GraphSettings.h"
+#include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/Player.h"
 #include "platform/media/video/VideoWindowWidget.h"
+
+class BusyScope;
 
 class FilterGraphManager final : public IGraphBuilder,
                                  public IMediaControl,
@@ -58,6 +62,11 @@ class FilterGraphManager final : public IGraphBuilder,
   // The video window, made on first use; null once its owner has destroyed it.
   VideoWindowWidget* Window();
 
+  // Opens the address, from the feed when there is one, and waits for the outcome until
+  // `deadline`, running the event loop.
+  void OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed, BusyScope& busy,
+                   const QDeadlineTimer& deadline);
+
   void Advanced();
   void Ended();
   void Broken();
@@ -71,6 +80,10 @@ class FilterGraphManager final : public IGraphBuilder,
 
   ULONG references_ = 0;
   std::unique_ptr<Player> player_;
+  // The address RenderFile was given, as typed.
+  QByteArray address_;
+  // The feed the open stream is read from; it goes after the player has stopped reading.
+  std::unique_ptr<FeedSource> source_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
   // The context of every connection to the player's signals; it goes first when the graph

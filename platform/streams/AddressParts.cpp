@@ -38,6 +38,16 @@ bool IsHttpAddress(QStringView address) {
          address.startsWith(u"https://", Qt::CaseInsensitive);
 }
 
+bool IsPlaylistPath(const QString& path) {
+  return path.endsWith(u".m3u", Qt::CaseInsensitive) ||
+         path.endsWith(u".m3u8", Qt::CaseInsensitive);
+}
+
+bool IsPlaylistName(const QString& address) {
+  const qsizetype bar = address.lastIndexOf(u'|');
+  return IsPlaylistPath(QUrl(bar < 0 ? address : address.left(bar)).path());
+}
+
 bool IsFileUrl(QStringView address) { return address.startsWith(u"file:", Qt::CaseInsensitive); }
 
 QString LastPathPart(const QString& address) {

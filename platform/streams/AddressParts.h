@@ -19,6 +19,13 @@ bool IsNetworkAddress(QStringView address);
 // Whether the address is an http:// or https:// one, in any case.
 bool IsHttpAddress(QStringView address);
 
+// Whether a path names an M3U playlist (.m3u, .m3u8), in any case.
+bool IsPlaylistPath(const QString& path);
+
+// Whether a URL's path names an M3U playlist; header fields after a "|" and a query are no
+// part of the path.
+bool IsPlaylistName(const QString& address);
+
 // Whether the address is a file: URL, in any case.
 bool IsFileUrl(QStringView address);
 

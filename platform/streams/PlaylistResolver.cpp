@@ -49,23 +49,25 @@ QByteArray WithFields(const QString& entry, const QUrl& playlist, const QByteArr
 struct Look {
   enum class Kind { Stream, M3u, Unreadable };
   Kind kind = Kind::Stream;
-  QList<QByteArray> entries;  // of an M3U playlist
+  QList<QByteArray> entries;         // of an M3U playlist
+  std::shared_ptr<StreamFeed> feed;  // of a stream
 };
 
-Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait& wait) {
-  PlaylistSource source = ReadPlaylistSource(QString::fromUtf8(address), deadline, wait);
+Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait& wait,
+            const QByteArray& userAgent) {
+  PlaylistSource source = ReadPlaylistSource(QString::fromUtf8(address), deadline, wait, userAgent);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
-      return {Look::Kind::Unreadable, {}};
+      return {Look::Kind::Unreadable, {}, {}};
     case PlaylistSource::Kind::Stream:
-      return {};
+      return {Look::Kind::Stream, {}, std::move(source.feed)};
     case PlaylistSource::Kind::Playlist:
       break;
   }
   const M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
   if (playlist.hls) return {};
   const QByteArray fields = TypedFields(address);
-  Look look{Look::Kind::M3u, {}};
+  Look look{Look::Kind::M3u, {}, {}};
   look.entries.reserve(static_cast<qsizetype>(playlist.entries.size()));
   for (const PlaylistEntry& entry : playlist.entries) {
     if (IsStreamOrFile(entry.address))
@@ -76,21 +78,33 @@ Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait&
 
 }  // namespace
 
-PlaylistResolver::PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait)
-    : address_(std::move(address)), deadline_(deadline), wait_(std::move(wait)) {}
+PlaylistResolver::PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait,
+                                   QByteArray userAgent)
+    : address_(std::move(address)),
+      deadline_(deadline),
+      wait_(std::move(wait)),
+      userAgent_(std::move(userAgent)) {}
 
 std::optional<QByteArray> PlaylistResolver::Next() {
+  feed_.reset();
   if (!typedLookedAt_) {
     typedLookedAt_ = true;
     if (NamesDescriptor(address_)) return std::nullopt;
-    Look look = LookAt(address_, deadline_, wait_);
-    if (look.kind == Look::Kind::Stream) return address_;
+    Look look = LookAt(address_, deadline_, wait_, userAgent_);
+    if (look.kind == Look::Kind::Stream) {
+      feed_ = std::move(look.feed);
+      return address_;
+    }
     entries_ = std::move(look.entries);
   }
   while (nextEntry_ < std::min(entries_.size(), kMaxTriedEntries) && !deadline_.hasExpired()) {
     QByteArray entry = std::exchange(entries_[nextEntry_++], {});
     // A playlist in a playlist would reach the engine whole.
-    if (LookAt(entry, deadline_, wait_).kind == Look::Kind::Stream) return entry;
+    Look look = LookAt(entry, deadline_, wait_, userAgent_);
+    if (look.kind == Look::Kind::Stream) {
+      feed_ = std::move(look.feed);
+      return entry;
+    }
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <memory>
 #include <optional>
 
 #include "platform/streams/PlaylistSource.h"
@@ -16,7 +17,9 @@ class PlaylistResolver {
  public:
   // `address` as typed, with any header fields after a "|". Addresses are looked at, by
   // Next(), until `deadline`, with `wait` handling the caller's events meanwhile.
-  PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait);
+  // A fetch sends `userAgent` when the address names none.
+  PlaylistResolver(QByteArray address, QDeadlineTimer deadline, EventWait wait,
+                   QByteArray userAgent = {});
 
   // The next address to try; nullopt when none is left. First the typed address, unless it is
   // an M3U playlist; then the playlist's entries in order (of a network playlist only those on
@@ -28,10 +31,16 @@ class PlaylistResolver {
   // inside another, gives nothing at all.
   std::optional<QByteArray> Next();
 
+  // The connection that looking at the address Next() gave last opened, for the engine to read
+  // that stream from; null when it made none that can be played so.
+  std::shared_ptr<StreamFeed> TakeFeed() { return std::move(feed_); }
+
  private:
   QByteArray address_;
   QDeadlineTimer deadline_;
   EventWait wait_;
+  QByteArray userAgent_;
+  std::shared_ptr<StreamFeed> feed_;
   bool typedLookedAt_ = false;
   QList<QByteArray> entries_;
   qsizetype nextEntry_ = 0;

@@ -8,23 +8,26 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
-#include <functional>
+#include <memory>
 
-// How a caller waits while an address is fetched: it handles its events, waiting at most the
-// given time for one (a GUI keeps painting and drops the user's input meanwhile).
-// It answers whether the wait is to go on: a close the caller must carry out can cut it short.
-using EventWait = std::function<bool(int maxMilliseconds)>;
+#include "platform/streams/EventWait.h"
+
+class StreamFeed;
 
 struct PlaylistSource {
   enum class Kind { Playlist, Stream, Unreadable };
   Kind kind = Kind::Stream;
   QByteArray bytes;  // a playlist's text, at most kMaxPlaylistBytes
   QUrl location;     // where a playlist's relative entries are found
+  // A stream fetched to be looked at, its connection kept open for the engine to read; null
+  // when it was not fetched, or cannot be played from a feed.
+  std::shared_ptr<StreamFeed> feed;
 };
 
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
 // fields after its "|", until `deadline` or until `wait` says to stop, `wait` handling the
 // events meanwhile, unless its path names a kind of media (.ts, .mp4, ...); any other address is
 // a stream without a look. Only what is named as a playlist is Unreadable when it cannot be had.
+// A fetch sends `userAgent` when the address names none.
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
-                                  const EventWait& wait);
+                                  const EventWait& wait, const QByteArray& userAgent = {});

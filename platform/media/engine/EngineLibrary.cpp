@@ -8,6 +8,7 @@
 
 #include <mpv/client.h>
 #include <mpv/render.h>
+#include <mpv/stream_cb.h>
 
 #include <QEvent>
 #include <QLibrary>
@@ -26,7 +27,8 @@ namespace {
   X(mpv_set_wakeup_callback) X(mpv_render_context_create) X(mpv_render_context_get_info) \
   X(mpv_render_context_set_update_callback) X(mpv_render_context_update)             \
   X(mpv_render_context_render) X(mpv_render_context_free) X(mpv_render_context_report_swap) \
-  X(mpv_hook_add) X(mpv_hook_continue)
+  X(mpv_hook_add) X(mpv_hook_continue) \
+  X(mpv_stream_cb_add_ro)
 // clang-format on
 
 struct EngineFunctions {
@@ -154,4 +156,9 @@ void mpv_render_context_free(mpv_render_context* ctx) { Engine()->mpv_render_con
 
 void mpv_render_context_report_swap(mpv_render_context* ctx) {
   Engine()->mpv_render_context_report_swap(ctx);
+}
+
+int mpv_stream_cb_add_ro(mpv_handle* ctx, const char* protocol, void* user_data,
+                         mpv_stream_cb_open_ro_fn open_fn) {
+  return Engine()->mpv_stream_cb_add_ro(ctx, protocol, user_data, open_fn);
 }

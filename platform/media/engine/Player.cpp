@@ -9,6 +9,7 @@
 
 #include "platform/media/engine/DecoderThreads.h"
 #include "platform/media/engine/EngineShutdown.h"
+#include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/FrameRendererFactory.h"
@@ -113,6 +114,7 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   // Between a stream's opening and its decoder's start.
   if (settings.profile == PlayerProfile::Efir) mpv_hook_add(handle_, 0, "on_preloaded", 0);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
+  AddFeedProtocol(handle_);
 }
 
 Player::~Player() {
@@ -149,7 +151,7 @@ void Player::SetFlag(const char* name, bool value) {
   mpv_set_property_async(handle_, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-void Player::Open(const QByteArray& typed) {
+void Player::Open(const QByteArray& typed, const QByteArray& engineSource) {
   if (renderer_) renderer_->ForgetPicture();
   const StreamAddress stream = SplitStreamAddress(typed);
   const QByteArray& address = stream.location;
@@ -161,15 +163,16 @@ void Player::Open(const QByteArray& typed) {
     streamOptions_.append(FileOption{probe.name, probe.value});
   }
   state_ = OpenState::Opening;
-  Load(Start::Paused);
+  // A feed of ours, if any, serves the first open; a reopen goes to the address itself.
+  Load(Start::Paused, engineSource.isEmpty() ? address_ : engineSource);
 }
 
 void Player::Reopen() {
   // Kept open at its end, the stream stood paused there; it plays again at once.
-  Load(Start::Playing);
+  Load(Start::Playing, address_);
 }
 
-void Player::Load(Start start) {
+void Player::Load(Start start, const QByteArray& source) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
@@ -180,7 +183,7 @@ void Player::Load(Start start) {
   options.append(FileOption{"pause", start == Start::Paused ? "yes" : "no"});
   const QByteArray list = FileOptionList(options);
   // The address is one argument of its own, never parsed as part of a command.
-  Command({"loadfile", address_.constData(), "replace", list.constData()});
+  Command({"loadfile", source.constData(), "replace", list.constData()});
 }
 
 void Player::Play() { SetPaused(false); }

@@ -35,6 +35,9 @@ class Player : public QObject {
   ~Player() override;
 
   const PlayerSettings& Settings() const { return settings_; }
+  // What the engine sends as its user agent.
+  // What the engine sends as its user agent where an address names none.
+  static QByteArray UserAgent() { return kEngineUserAgent; }
   // Null when the player can show no pictures (sound still plays).
   FrameRenderer* Renderer() const { return renderer_.get(); }
   // The window that shows the pictures, kept from one stream to the next (made anew if an
@@ -43,7 +46,9 @@ class Player : public QObject {
 
   // Starts opening the address, paused; the outcome comes as State() leaves Opening. An http(s)
   // address may carry header fields after a "|"; a playlist plays its first entry that opens.
-  void Open(const QByteArray& address);
+  // With `engineSource`, the engine reads the address's stream from there (a feed of ours); it
+  // is opened again from the address itself.
+  void Open(const QByteArray& address, const QByteArray& engineSource = {});
   OpenState State() const { return state_; }
   void Play();
   // Ends the stream; the player can open another one afterwards.
@@ -93,7 +98,8 @@ class Player : public QObject {
   void SetPaused(bool paused);
   enum class Start { Paused, Playing };
   // Opens address_ with streamOptions_.
-  void Load(Start start);
+  // Loads `source`, the address or a feed of ours serving it.
+  void Load(Start start, const QByteArray& source);
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void TracksChanged(const mpv_event_property& property);

@@ -39,6 +39,8 @@ constexpr std::array embedded{
     // A silent server gives up well within the open deadline, and a stream whose data stops
     // for this long has broken off.
     PlayerOption{"network-timeout", "5"},
+    // Named, so that the connections efir opens itself send the same.
+    PlayerOption{"user-agent", kEngineUserAgent},
 };
 
 constexpr std::array efir{

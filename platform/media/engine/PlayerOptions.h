@@ -8,6 +8,10 @@ struct PlayerOption {
   const char* value;
 };
 
+// The user agent every player sends where an address names none: the engine's own default,
+// set so that efir's own connections send the same without asking the engine for it.
+inline constexpr const char* kEngineUserAgent = "libmpv";
+
 // What every player is given: a quiet embedded player that plays what it is told and nothing
 // else, draws only through the program's video window, and keeps the last picture at the end.
 std::span<const PlayerOption> EmbeddedPlayerOptions();

@@ -346,11 +346,14 @@ TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
   window.List().InsertRow("A", "a", true);
   const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
   DialogWatcher dialogs;
+  QElapsedTimer dropping;
+  dropping.start();
 
   EXPECT_TRUE(DragAndDrop(window.List(), *data));
 
-  EXPECT_FALSE(server.Asked("/two.m3u")) << "the bound was over before the second address";
-  EXPECT_FALSE(server.Asked("/three.m3u"));
+  // Each silent address is given up on after its server has said nothing for a while, and the
+  // drop's bound ends the whole of it: three silent addresses take no longer than one bound.
+  EXPECT_LT(dropping.elapsed(), 11'000);
   EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
   EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
 }

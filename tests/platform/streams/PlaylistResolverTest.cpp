@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/streams/PlaylistResolver.h"
+#include "platform/streams/StreamFeed.h"
 #include "support/StalledFifo.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -30,6 +31,11 @@ class Sources {
   }
   QByteArray Url(const QByteArray& path, const QByteArray& contentType, const QByteArray& text) {
     server_.Put(path, {contentType, Expand(text)});
+    return server_.Url(path).toUtf8();
+  }
+  // An address at `path` that redirects to `location` (a path on the same server).
+  QByteArray Redirect(const QByteArray& path, const QByteArray& location) {
+    server_.Redirect(path, location);
     return server_.Url(path).toUtf8();
   }
   const streaming::DocumentServer& Server() const { return server_; }
@@ -160,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "fd://4|User-Agent=Own\nrtsp://127.0.0.1:9/ok\n");
                     },
                     {"rtsp://127.0.0.1:9/ok"}},
+        ResolveCase{"a_redirected_playlist_has_its_entries_where_it_was_found",
+                    [](Sources& s) {
+                      s.Url("/sub/list.m3u", "audio/x-mpegurl", "#EXTM3U\n2.ts\n");
+                      return s.Redirect("/get", "/sub/list.m3u");
+                    },
+                    {"{server}/sub/2.ts"}},
         ResolveCase{"a_playlist_that_cannot_be_had_gives_nothing",
                     [](Sources& s) { return s.Server().Url("/missing.m3u").toUtf8(); },
                     {}},
@@ -228,6 +240,24 @@ TEST(PlaylistResolverFifoTest, AFifoIsAStreamNotLookedInto) {
   looking.start();
   EXPECT_EQ(Played(fifo.Path().toUtf8()), QStringList{fifo.Path()});
   EXPECT_LT(looking.elapsed(), 1'000);
+}
+
+// The connection that told a stream from a playlist is the one the engine reads the stream
+// from: a switch to the channel costs the provider one connection.
+TEST(PlaylistFetchTest, AStreamWithoutAMediaSuffixKeepsItsOneConnectionForTheEngine) {
+  Sources sources;
+  const QByteArray stream(qsizetype{4} * 188, '\x47');
+  const QByteArray url = sources.Url("/play/7", "video/mp2t", stream);
+
+  PlaylistResolver resolver(url, QDeadlineTimer(5000), HandleEvents, "engine-agent");
+  EXPECT_EQ(resolver.Next(), url);
+  const std::shared_ptr<StreamFeed> feed = resolver.TakeFeed();
+  ASSERT_TRUE(feed);
+  EXPECT_TRUE(stream.startsWith(feed->Buffer().Head(stream.size())));
+
+  const QList<QByteArray> requests = sources.Server().Requests();
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(streaming::HeaderValue(requests[0], "User-Agent"), "engine-agent");
 }
 
 }  // namespace

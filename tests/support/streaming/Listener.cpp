@@ -85,6 +85,11 @@ bool Connection::Send(const char* bytes, size_t length) {
 
 bool Connection::WaitUntil(Clock::time_point when) { return listener_.WaitUntil(when); }
 
+bool Connection::ClientGone() const {
+  pollfd entry{socket_, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 Listener::Listener(Serve serve, int port)
     : serve_(std::move(serve)), port_(port), socket_(BindLoopback(port_)) {
   if (listen(socket_, SOMAXCONN) != 0) {

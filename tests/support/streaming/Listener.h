@@ -32,6 +32,8 @@ class Connection {
   bool Send(const char* bytes, size_t length);
   // Waits until `when`; false when the listener stops first.
   bool WaitUntil(Clock::time_point when);
+  // Whether the client has closed its end or gone.
+  bool ClientGone() const;
 
  private:
   Listener& listener_;

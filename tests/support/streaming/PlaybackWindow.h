@@ -81,6 +81,20 @@ class PlaybackWindow {
     Form().ValueListEditor1DblClick(&list);
   }
 
+  // Moves the list's cursor to `row` with the arrow keys and double-clicks the list.
+  void ChooseRow(int row) {
+    TValueListEditor& list = window_->List();
+    while (list.Row() != row) {
+      const int before = list.Row();
+      QTest::keyClick(&list, list.Row() < row ? Qt::Key_Down : Qt::Key_Up);
+      if (list.Row() == before) throw std::runtime_error("the list's cursor does not move");
+    }
+    Form().ValueListEditor1DblClick(&list);
+  }
+
+  // Fills a fresh list with these channels, rows 1 on.
+  void Fill(const Entries& entries) { window_->Fill(entries); }
+
   // Seconds into the playing stream; negative when no graph plays.
   static double Position() {
     if (!MediaControl) return -1;

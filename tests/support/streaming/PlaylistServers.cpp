@@ -39,11 +39,19 @@ DocumentServer::DocumentServer()
         const QByteArray request = connection.ReadRequest();
         if (request.isEmpty()) return;
         std::optional<Document> document;
+        QByteArray location;
         {
           const std::lock_guard lock(mutex_);
           requests_.append(request);
           const auto found = documents_.find(RequestPath(request));
           if (found != documents_.end()) document = found->second;
+          const auto redirected = redirections_.find(RequestPath(request));
+          if (redirected != redirections_.end()) location = redirected->second;
+        }
+        if (!location.isEmpty()) {
+          connection.Send("HTTP/1.0 302 Found\r\nLocation: " + location +
+                          "\r\nConnection: close\r\n\r\n");
+          return;
         }
         connection.Send(document ? Response("200 OK", *document)
                                  : Response("404 Not Found", {"text/plain", "not here"}));
@@ -54,6 +62,11 @@ DocumentServer::~DocumentServer() { listener_.reset(); }
 void DocumentServer::Put(const QByteArray& path, Document document) {
   const std::lock_guard lock(mutex_);
   documents_[path] = std::move(document);
+}
+
+void DocumentServer::Redirect(const QByteArray& path, const QByteArray& location) {
+  const std::lock_guard lock(mutex_);
+  redirections_[path] = location;
 }
 
 QList<QByteArray> DocumentServer::Requests() const {

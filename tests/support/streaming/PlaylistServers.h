@@ -30,6 +30,8 @@ class DocumentServer {
 
   // Serves `document` at `path` from now on.
   void Put(const QByteArray& path, Document document);
+  // Answers a request for `path` with a redirection to `location` from now on.
+  void Redirect(const QByteArray& path, const QByteArray& location);
   QString Url(const QByteArray& path) const;  // http://127.0.0.1:PORT + path
   // The heads of the requests served so far, in order.
   QList<QByteArray> Requests() const;
@@ -37,6 +39,7 @@ class DocumentServer {
  private:
   mutable std::mutex mutex_;
   std::map<QByteArray, Document> documents_;
+  std::map<QByteArray, QByteArray> redirections_;
   QList<QByteArray> requests_;
   std::unique_ptr<Listener> listener_;
 };

@@ -135,6 +135,13 @@ QString BroadcastClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
 }
 
+std::vector<QString> BroadcastClips(int count) {
+  std::vector<QString> clips;
+  clips.reserve(static_cast<std::size_t>(count));
+  for (int channel = 0; channel < count; ++channel) clips.push_back(BroadcastClip(channel % 2));
+  return clips;
+}
+
 QString BroadcastLikeClip(int variant, int seconds) {
   return Make(QString("broadcastlike%1.ts").arg(variant),
               PatternVideo(seconds, "640x360") + Sine(seconds, 440 + 220 * variant) +

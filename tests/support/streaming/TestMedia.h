@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // Test clips made with the ffmpeg command-line tool. Each clip is made once per build, on first
 // use by any test program or benchmark, into a folder of the build tree that they all share; a
@@ -29,6 +30,8 @@ QString AudioOnlyClip();
 // Clips for the channel-switch benchmark: MPEG-TS, a key frame every second, 30 s long.
 // Moving testsrc2 pattern at about 2.5 Mbit/s; `variant` (0 or 1) gives two distinct channels.
 QString BroadcastClip(int variant);
+// `count` channels of BroadcastClip, its two variants in turn.
+std::vector<QString> BroadcastClips(int count);
 // Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
 // that key frames are big, at about 3 Mbit/s of variable rate with a rate buffer of 1.5 s, and
 // sound muxed with ffmpeg's default delay; `variant` as above. Longer when `seconds` says so.

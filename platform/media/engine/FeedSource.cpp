@@ -1,0 +1,75 @@
+#include "platform/media/engine/FeedSource.h"
+
+#include <mpv/client.h>
+#include <mpv/stream_cb.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr char kProtocol[] = "efirsrc";
+
+// The feeds offered and not yet opened, by number; the engine's thread takes them.
+std::mutex offeredMutex;
+std::map<std::uint64_t, std::shared_ptr<FeedBuffer>> offered;
+std::uint64_t lastOffered = 0;
+
+std::shared_ptr<FeedBuffer> TakeOffered(const char* uri) {
+  const QByteArray address(uri);
+  const QByteArray prefix = QByteArray(kProtocol) + "://";
+  if (!address.startsWith(prefix)) return nullptr;
+  bool number = false;
+  const std::uint64_t id = address.sliced(prefix.size()).toULongLong(&number);
+  const std::lock_guard lock(offeredMutex);
+  const auto found = offered.find(id);
+  if (!number || found == offered.end()) return nullptr;
+  std::shared_ptr<FeedBuffer> buffer = std::move(found->second);
+  offered.erase(found);
+  return buffer;
+}
+
+// The engine's handle on an opened feed: the cookie it passes back, freed at the close.
+struct Opened {
+  std::shared_ptr<FeedBuffer> buffer;
+};
+
+std::int64_t Read(void* cookie, char* into, std::uint64_t size) {
+  return static_cast<Opened*>(cookie)->buffer->Read(into, size);
+}
+
+void Cancel(void* cookie) { static_cast<Opened*>(cookie)->buffer->Cancel(); }
+
+void CloseOpened(void* cookie) { delete static_cast<Opened*>(cookie); }
+
+int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
+  std::shared_ptr<FeedBuffer> buffer = TakeOffered(uri);
+  if (!buffer) return MPV_ERROR_LOADING_FAILED;
+  // The engine owns it until it calls the close callback.
+  info->cookie = std::make_unique<Opened>(Opened{std::move(buffer)}).release();
+  info->read_fn = Read;
+  info->seek_fn = nullptr;
+  info->size_fn = nullptr;
+  info->close_fn = CloseOpened;
+  info->cancel_fn = Cancel;
+  return 0;
+}
+
+}  // namespace
+
+void AddFeedProtocol(mpv_handle* handle) { mpv_stream_cb_add_ro(handle, kProtocol, nullptr, Open); }
+
+FeedSource::FeedSource(std::shared_ptr<StreamFeed> feed) : feed_(std::move(feed)) {
+  const std::lock_guard lock(offeredMutex);
+  id_ = ++lastOffered;
+  offered.emplace(id_, feed_->SharedBuffer());
+  address_ = QByteArray(kProtocol) + "://" + QByteArray::number(id_);
+}
+
+FeedSource::~FeedSource() {
+  {
+    const std::lock_guard lock(offeredMutex);
+    offered.erase(id_);
+  }
+  feed_->Close();
+}

@@ -1,0 +1,144 @@
+#include "platform/streams/FeedBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Past this much without a packet's sync byte, bytes are no transport stream.
+constexpr qsizetype kAlignmentBytes = qsizetype{64} * 1024;
+
+}  // namespace
+
+void FeedBuffer::Responded(Response response) {
+  const std::lock_guard lock(mutex_);
+  response_ = std::move(response);
+}
+
+void FeedBuffer::Received(const QByteArray& bytes) {
+  std::function<void()> change;
+  {
+    const std::lock_guard lock(mutex_);
+    if (bytes.isEmpty() || end_ != End::None) return;
+    arrived_ = true;
+    if (keepFromKeyFrames_ && notTransportStream_) return;
+    held_ += bytes;
+    if (keepFromKeyFrames_) TrimToKeyFrame();
+    change = change_;
+  }
+  changed_.notify_all();
+  if (change) change();
+}
+
+void FeedBuffer::TrimToKeyFrame() {
+  if (const std::optional<qsizetype> keyFrame = startPoint_.LastKeyFrame(held_, scanned_)) {
+    const QByteArray tables = startPoint_.Tables();
+    held_ = tables + held_.sliced(*keyFrame);
+    scanned_ += tables.size() - *keyFrame;
+    fromKeyFrame_ = true;
+  }
+  const bool lost = !startPoint_.Aligned() && scanned_ > kAlignmentBytes;
+  if (lost || held_.size() > kMaxReadyBytes) {
+    notTransportStream_ = true;
+    held_.clear();
+    scanned_ = 0;
+  }
+}
+
+void FeedBuffer::Ended(End end) {
+  std::function<void()> change;
+  {
+    const std::lock_guard lock(mutex_);
+    if (end_ != End::None) return;
+    // A stream that broke off after its first bytes was not refused.
+    end_ = arrived_ && end == End::Refused ? End::Finished : end;
+    change = change_;
+  }
+  changed_.notify_all();
+  if (change) change();
+}
+
+void FeedBuffer::OnChange(std::function<void()> change) {
+  const std::lock_guard lock(mutex_);
+  change_ = std::move(change);
+}
+
+bool FeedBuffer::HasRoom() const {
+  const std::lock_guard lock(mutex_);
+  return keepFromKeyFrames_ || held_.size() < kMaxAheadBytes;
+}
+
+void FeedBuffer::OnRoomMade(std::function<void()> roomMade) {
+  const std::lock_guard lock(mutex_);
+  roomMade_ = std::move(roomMade);
+}
+
+std::int64_t FeedBuffer::Read(char* into, std::uint64_t size) {
+  std::function<void()> roomMade;
+  qsizetype copied = 0;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return cancelled_ || !held_.isEmpty() || end_ != End::None; });
+    if (cancelled_) return -1;
+    if (held_.isEmpty()) return end_ == End::Refused ? -1 : 0;
+    copied =
+        std::min(held_.size(), static_cast<qsizetype>(std::min<std::uint64_t>(size, INT32_MAX)));
+    std::memcpy(into, held_.constData(), static_cast<std::size_t>(copied));
+    const bool wasFull = held_.size() >= kMaxAheadBytes;
+    held_.remove(0, copied);
+    if (wasFull && held_.size() < kMaxAheadBytes) roomMade = roomMade_;
+  }
+  if (roomMade) roomMade();
+  return copied;
+}
+
+void FeedBuffer::Cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+  }
+  changed_.notify_all();
+}
+
+void FeedBuffer::KeepFromKeyFrames(bool keep) {
+  const std::lock_guard lock(mutex_);
+  keepFromKeyFrames_ = keep;
+  if (keep) TrimToKeyFrame();
+}
+
+FeedBuffer::End FeedBuffer::Ending() const {
+  const std::lock_guard lock(mutex_);
+  return end_;
+}
+
+FeedBuffer::Response FeedBuffer::Responses() const {
+  const std::lock_guard lock(mutex_);
+  return response_;
+}
+
+QByteArray FeedBuffer::Head(qsizetype length) const {
+  const std::lock_guard lock(mutex_);
+  return held_.first(std::min(length, held_.size()));
+}
+
+qsizetype FeedBuffer::Held() const {
+  const std::lock_guard lock(mutex_);
+  return held_.size();
+}
+
+bool FeedBuffer::FromKeyFrame() const {
+  const std::lock_guard lock(mutex_);
+  return fromKeyFrame_;
+}
+
+bool FeedBuffer::NotTransportStream() const {
+  const std::lock_guard lock(mutex_);
+  return notTransportStream_;
+}
+
+QByteArray FeedBuffer::TakeAll() {
+  const std::lock_guard lock(mutex_);
+  scanned_ = 0;
+  return std::exchange(held_, {});
+}

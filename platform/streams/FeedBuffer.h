@@ -1,0 +1,82 @@
+#pragma once
+
+// The bytes of one stream between the network thread that receives them and the engine's
+// thread that reads them, with what the response told of itself. Every member may be called
+// from any thread.
+
+#include <QByteArray>
+#include <QUrl>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "platform/streams/M3uPlaylist.h"
+#include "platform/streams/TsStartPoint.h"
+
+class FeedBuffer {
+ public:
+  // While kept ready, no more than this is held: a stream that shows no key frame within it is
+  // no transport stream to keep.
+  static constexpr qsizetype kMaxReadyBytes = qsizetype{64} * 1024 * 1024;
+  // While read, the network is read no further ahead of the reader than this: a whole
+  // playlist within its bound.
+  static constexpr qsizetype kMaxAheadBytes = kMaxPlaylistBytes + qsizetype{1024} * 1024;
+
+  enum class End { None, Finished, Refused };
+
+  struct Response {
+    QByteArray contentType;
+    QUrl location;       // after redirections
+    qint64 length = -1;  // -1: not told, as for a live stream
+  };
+
+  // The network side. `roomMade` is called, from the reader's thread, when a reader has made
+  // room in a buffer that was full.
+  void Responded(Response response);
+  void Received(const QByteArray& bytes);
+  void Ended(End end);
+  bool HasRoom() const;
+  void OnRoomMade(std::function<void()> roomMade);
+  // `change`, when set, is called on the network thread after each arrival and at the end.
+  void OnChange(std::function<void()> change);
+
+  // The reader's side: blocks until bytes are there (copies at most `size` of them), the
+  // stream ends (0) or fails before any byte or is cancelled (-1).
+  std::int64_t Read(char* into, std::uint64_t size);
+  void Cancel();
+
+  // Kept ready, the buffer holds the stream only from its latest key frame on, with the
+  // program tables before it; read, it holds every byte not yet read.
+  void KeepFromKeyFrames(bool keep);
+
+  // What the owner looks at.
+  End Ending() const;
+  Response Responses() const;
+  QByteArray Head(qsizetype length) const;
+  qsizetype Held() const;
+  // Whether a key frame has been found while kept ready.
+  bool FromKeyFrame() const;
+  // Whether the bytes are no transport stream, or held no key frame within the bound.
+  bool NotTransportStream() const;
+  // Everything held, taken out of the buffer.
+  QByteArray TakeAll();
+
+ private:
+  void TrimToKeyFrame();
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Response response_;
+  QByteArray held_;
+  End end_ = End::None;
+  bool arrived_ = false;
+  bool cancelled_ = false;
+  bool keepFromKeyFrames_ = false;
+  bool fromKeyFrame_ = false;
+  bool notTransportStream_ = false;
+  bool full_ = false;
+  qsizetype scanned_ = 0;
+  TsStartPoint startPoint_;
+  std::function<void()> roomMade_;
+  std::function<void()> change_;
+};

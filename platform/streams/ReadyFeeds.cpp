@@ -1,0 +1,132 @@
+#include "platform/streams/ReadyFeeds.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <map>
+
+#include "platform/streams/AddressParts.h"
+
+namespace {
+
+// How often the ready feeds are looked at for a refusal or a stream that is no transport
+// stream.
+constexpr int kCheckMilliseconds = 200;
+
+constexpr char kSync = 0x47;
+
+struct Ready {
+  std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
+  QSet<QString> limitedProviders;
+  // Addresses whose streams proved to be no transport stream.
+  QSet<QByteArray> unfit;
+  QByteArray userAgent;
+  QTimer check;
+};
+
+void Check();
+
+std::unique_ptr<Ready> ready;
+bool ended = false;
+
+void End() {
+  ready.reset();
+  ended = true;
+}
+
+// Null once the application has ended.
+Ready* State() {
+  if (!ready && !ended) {
+    ready = std::make_unique<Ready>();
+    ready->check.setInterval(kCheckMilliseconds);
+    QObject::connect(&ready->check, &QTimer::timeout, &ready->check, Check);
+    // The feeds end with the application, while their network thread may still run.
+    qAddPostRoutine(End);
+  }
+  return ready.get();
+}
+
+bool Keepable(const QByteArray& address, const Ready& ready) {
+  const QString text = QString::fromUtf8(address);
+  return IsHttpAddress(text) && !IsPlaylistName(text) && !ready.unfit.contains(address) &&
+         !ready.limitedProviders.contains(ProviderOf(address));
+}
+
+void Limit(Ready& ready, const QString& provider) {
+  ready.limitedProviders.insert(provider);
+  std::erase_if(ready.feeds,
+                [&](const auto& entry) { return entry.second->Provider() == provider; });
+}
+
+bool TransportStream(const StreamFeed& feed) {
+  const QByteArray head = feed.Buffer().Head(1);
+  return !feed.Buffer().NotTransportStream() && (head.isEmpty() || head[0] == kSync);
+}
+
+void Check() {
+  if (!State()) return;
+  Ready& ready = *State();
+  QSet<QString> refused;
+  for (auto entry = ready.feeds.begin(); entry != ready.feeds.end();) {
+    const StreamFeed& feed = *entry->second;
+    const FeedBuffer::End end = feed.Buffer().Ending();
+    if (end == FeedBuffer::End::Refused) refused.insert(feed.Provider());
+    if (!TransportStream(feed)) ready.unfit.insert(entry->first);
+    const bool keep = end == FeedBuffer::End::None && TransportStream(feed);
+    entry = keep ? std::next(entry) : ready.feeds.erase(entry);
+  }
+  for (const QString& provider : refused) Limit(ready, provider);
+  if (ready.feeds.empty()) ready.check.stop();
+}
+
+}  // namespace
+
+namespace readyfeeds {
+
+void KeepReady(const QList<QByteArray>& addresses) {
+  if (!State()) return;
+  Ready& ready = *State();
+  std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
+  for (const QByteArray& address : addresses) {
+    if (ready.feeds.contains(address) || !Keepable(address, ready)) continue;
+    auto feed = std::make_shared<StreamFeed>(address, ready.userAgent);
+    feed->Buffer().KeepFromKeyFrames(true);
+    ready.feeds.emplace(address, std::move(feed));
+  }
+  if (!ready.feeds.empty()) ready.check.start();
+}
+
+std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent) {
+  if (!State()) return nullptr;
+  Ready& ready = *State();
+  ready.userAgent = userAgent;
+  Check();
+  const auto found = ready.feeds.find(address);
+  if (found == ready.feeds.end()) return nullptr;
+  std::shared_ptr<StreamFeed> feed = std::move(found->second);
+  ready.feeds.erase(found);
+  feed->Buffer().KeepFromKeyFrames(false);
+  return feed;
+}
+
+void PlayingBroke(const QByteArray& address) {
+  if (!State()) return;
+  Ready& ready = *State();
+  const QString provider = ProviderOf(address);
+  for (const auto& [readyAddress, feed] : ready.feeds) {
+    if (feed->Provider() == provider && feed->MillisecondsOpen() < kCutOffMilliseconds) {
+      Limit(ready, provider);
+      return;
+    }
+  }
+}
+
+qsizetype ReadyBytes() {
+  qsizetype bytes = 0;
+  if (!State()) return bytes;
+  for (const auto& [address, feed] : State()->feeds) bytes += feed->Buffer().Held();
+  return bytes;
+}
+
+}  // namespace readyfeeds

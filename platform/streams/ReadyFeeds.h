@@ -1,0 +1,35 @@
+#pragma once
+
+// The streams kept ready for the channels the program may switch to next, so that a switch to
+// one of them starts from bytes already there: each a feed of its own, held from its latest
+// key frame. Only MPEG-TS over http(s) is kept so. A provider (scheme, host and port) that
+// refuses a ready connection, or whose playing stream breaks off soon after one was made, gets
+// none for the rest of the run. GUI thread only; the feeds go when the application ends.
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+
+#include "platform/streams/StreamFeed.h"
+
+namespace readyfeeds {
+
+// A playing stream that breaks off this soon after a ready connection to its provider was made
+// was cut off by it.
+constexpr int kCutOffMilliseconds = 5000;
+
+// Keeps the streams of these addresses (as typed) ready, and lets go of those kept for others.
+// An address that cannot be kept ready is passed over.
+void KeepReady(const QList<QByteArray>& addresses);
+
+// The feed kept ready for `address`, taken out of the ready ones; null when there is none.
+// `userAgent` is what the engine sends: ready feeds send it too.
+std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent);
+
+// The playing stream of `address` has broken off.
+void PlayingBroke(const QByteArray& address);
+
+// The bytes the feeds kept ready hold together.
+qsizetype ReadyBytes();
+
+}  // namespace readyfeeds

@@ -1,0 +1,56 @@
+#include "platform/streams/StreamFeed.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include "platform/streams/FeedNetwork.h"
+#include "platform/streams/StreamAddress.h"
+#include "platform/streams/StreamRequest.h"
+
+namespace {
+
+constexpr char kSync = 0x47;
+
+}  // namespace
+
+QString ProviderOf(const QByteArray& address) {
+  const QUrl url(QString::fromUtf8(SplitStreamAddress(address).location));
+  const int defaultPort = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+  return QStringLiteral("%1://%2:%3")
+      .arg(url.scheme().toLower(), url.host().toLower())
+      .arg(url.port(defaultPort));
+}
+
+StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
+    : provider_(ProviderOf(address)) {
+  opened_.start();
+  request_ = feednetwork::Start(StreamRequest(address, userAgent), buffer_, kSilenceMilliseconds);
+}
+
+StreamFeed::~StreamFeed() { Close(); }
+
+void StreamFeed::Close() {
+  if (std::exchange(closed_, true)) return;
+  feednetwork::Close(request_);
+  buffer_->Ended(FeedBuffer::End::Finished);
+}
+
+void StreamFeed::WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline,
+                         const EventWait& wait) {
+  // The network thread wakes the caller's event loop as it goes on.
+  buffer_->OnChange([] {
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application, [] {}, Qt::QueuedConnection);
+  });
+  bool goOn = true;
+  while (goOn && !done() && buffer_->Ending() == FeedBuffer::End::None && !deadline.hasExpired())
+    goOn = wait(static_cast<int>(deadline.remainingTime()));
+  buffer_->OnChange({});
+}
+
+bool StreamFeed::Playable() const {
+  if (buffer_->Ending() == FeedBuffer::End::Refused) return false;
+  const QByteArray head = buffer_->Head(1);
+  return (!head.isEmpty() && head[0] == kSync) || buffer_->Responses().length < 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// One connection to a stream over http(s) that efir makes itself, on the feeds' network
+// thread, its bytes held in a buffer for the engine to read. The connection goes with the
+// feed, or before it with Close.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/streams/EventWait.h"
+#include "platform/streams/FeedBuffer.h"
+
+class StreamFeed {
+ public:
+  // A connection that brings nothing for this long has failed.
+  static constexpr int kSilenceMilliseconds = 5000;
+
+  // Connects to `address` as typed (header fields after a "|"), sending `userAgent` when the
+  // address names none.
+  StreamFeed(const QByteArray& address, const QByteArray& userAgent);
+  ~StreamFeed();
+  StreamFeed(const StreamFeed&) = delete;
+  StreamFeed& operator=(const StreamFeed&) = delete;
+
+  FeedBuffer& Buffer() const { return *buffer_; }
+  std::shared_ptr<FeedBuffer> SharedBuffer() const { return buffer_; }
+  // The provider the connection goes to: scheme, host and port.
+  const QString& Provider() const { return provider_; }
+  qint64 MillisecondsOpen() const { return opened_.elapsed(); }
+
+  // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
+  void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
+
+  // Whether the engine can play it as it comes: a transport stream, or a stream whose length
+  // is not told. A file of known length may need seeking, which a feed cannot do.
+  bool Playable() const;
+
+  // Ends the connection at once; a reader still gets what is held.
+  void Close();
+
+ private:
+  QString provider_;
+  std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
+  std::uint64_t request_ = 0;
+  bool closed_ = false;
+  QElapsedTimer opened_;
+};
+
+// The provider of an address: its scheme, host and port ("http://host:8080").
+QString ProviderOf(const QByteArray& address);

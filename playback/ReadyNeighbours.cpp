@@ -1,0 +1,73 @@
+#include "playback/ReadyNeighbours.h"
+
+#include <string>
+#include <vector>
+
+#include "app/CurrentChannel.h"
+#include "app/TForm1.h"
+#include "platform/media/ComInstance.h"
+
+using namespace std::chrono_literals;
+
+std::chrono::milliseconds NeighboursReadyAfter = 2s;
+
+namespace {
+
+// The row that plays the current channel: the one it was chosen on, unless the list has
+// changed since; 0 when no row holds it.
+int PlayingRow(const TValueListEditor& list, int chosenRow) {
+  if (chosenRow < list.RowCount() && list.Cells(1, chosenRow) == CurrentChannelUrl)
+    return chosenRow;
+  for (int row = 1; row < list.RowCount(); ++row) {
+    if (list.Cells(1, row) == CurrentChannelUrl) return row;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ReadyNeighbours::ReadyNeighbours(int playingRow) : playingRow_(playingRow) {
+  steady_.setSingleShot(true);
+  connect(&steady_, &QTimer::timeout, this, &ReadyNeighbours::KeepNeighboursReady);
+}
+
+void ReadyNeighbours::PictureMoving(bool moving) {
+  if (!moving) {
+    steady_.stop();
+  } else if (!steady_.isActive()) {
+    steady_.start(NeighboursReadyAfter);
+  }
+}
+
+void ReadyNeighbours::Broken() {
+  steady_.stop();
+  KeepReady({});
+}
+
+void ReadyNeighbours::KeepNeighboursReady() {
+  if (!Form1) return;
+  const TValueListEditor& list = *Form1->ValueListEditor1;
+  const int row = PlayingRow(list, playingRow_);
+  if (row == 0) return;
+  QStringList neighbours;
+  for (const int neighbour : {row - 1, row + 1}) {
+    if (neighbour >= 1 && neighbour < list.RowCount() && !list.Cells(1, neighbour).isEmpty())
+      neighbours.append(list.Cells(1, neighbour));
+  }
+  KeepReady(neighbours);
+}
+
+void ReadyNeighbours::KeepReady(const QStringList& addresses) {
+  if (!sources_) {
+    CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
+                     sources_.Receive());
+  }
+  if (!sources_) return;
+  std::vector<std::u16string> texts;
+  std::vector<LPCWSTR> pointers;
+  texts.reserve(static_cast<std::size_t>(addresses.size()));
+  pointers.reserve(static_cast<std::size_t>(addresses.size()));
+  for (const QString& address : addresses) texts.push_back(address.toStdU16String());
+  for (const std::u16string& text : texts) pointers.push_back(text.c_str());
+  sources_->KeepReady(pointers.data(), static_cast<LONG>(pointers.size()));
+}

@@ -1,0 +1,123 @@
+#include "platform/streams/FeedBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <algorithm>
+#include <random>
+#include <thread>
+
+#include "support/streaming/TestMedia.h"
+#include "support/streaming/TsTimeline.h"
+
+namespace {
+
+using streaming::TsTimeline;
+constexpr qsizetype kPacket = TsTimeline::kPacketSize;
+
+QByteArray ClipBytes() {
+  QFile file(testmedia::TransportStreamClip());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+int Pid(const QByteArray& bytes, qsizetype packet) {
+  return ((static_cast<std::uint8_t>(bytes[packet * kPacket + 1]) & 0x1F) << 8) |
+         static_cast<std::uint8_t>(bytes[packet * kPacket + 2]);
+}
+
+// Hands `bytes` to the buffer in pieces of random sizes, as the network does.
+void ReceiveInPieces(FeedBuffer& buffer, const QByteArray& bytes) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<qsizetype> size(1, 5000);
+  for (qsizetype at = 0; at < bytes.size();) {
+    const qsizetype piece = std::min(size(random), bytes.size() - at);
+    buffer.Received(bytes.sliced(at, piece));
+    at += piece;
+  }
+}
+
+// ffmpeg's muxer puts the program map on this PID.
+constexpr int kProgramMapPid = 0x1000;
+
+// Where the bytes a ready buffer holds, past its program tables, start in the clip.
+qsizetype StartInClip(const QByteArray& held, const QByteArray& clip) {
+  qsizetype tables = 0;
+  while (tables * kPacket < held.size() &&
+         (Pid(held, tables) == 0 || Pid(held, tables) == kProgramMapPid))
+    ++tables;
+  return clip.indexOf(held.sliced(tables * kPacket, kPacket * 4));
+}
+
+TEST(FeedBufferTest, KeptReadyHoldsTheStreamFromItsLatestKeyFrameWithTheTablesBeforeIt) {
+  const QByteArray clip = ClipBytes();
+  ASSERT_FALSE(clip.isEmpty());
+  const TsTimeline timeline(testmedia::TransportStreamClip());
+  // Cases: from a packet boundary, and from the middle of a packet, as a join may begin.
+  for (const qsizetype offset : {qsizetype{0}, qsizetype{100}}) {
+    FeedBuffer buffer;
+    buffer.KeepFromKeyFrames(true);
+    ReceiveInPieces(buffer, clip.sliced(offset));
+    ASSERT_TRUE(buffer.FromKeyFrame()) << offset;
+    const QByteArray held = buffer.TakeAll();
+    EXPECT_EQ(Pid(held, 0), 0) << "the program association comes first";
+    const qsizetype start = StartInClip(held, clip);
+    ASSERT_GE(start, 0) << offset;
+    ASSERT_EQ(start % kPacket, 0);
+    EXPECT_EQ(start / kPacket, timeline.KeyFrames().back().first)
+        << "the latest key frame, offset " << offset;
+    EXPECT_EQ(held.size() % kPacket, 0) << "whole packets from the key frame on";
+  }
+}
+
+TEST(FeedBufferTest, BytesThatAreNoTransportStreamAreNotKept) {
+  FeedBuffer buffer;
+  buffer.KeepFromKeyFrames(true);
+  QByteArray text;
+  while (text.size() < 100'000) text += "#EXTINF:-1,Channel\nhttp://host/a.ts\n";
+  ReceiveInPieces(buffer, text);
+  EXPECT_TRUE(buffer.NotTransportStream());
+  EXPECT_FALSE(buffer.FromKeyFrame());
+  EXPECT_EQ(buffer.Held(), 0);
+}
+
+// How the reader's read ends, by what happened before it.
+struct ReadCase {
+  const char* label;
+  QByteArray received;
+  FeedBuffer::End end;
+  bool cancelled;
+  std::vector<std::int64_t> reads;  // what each read of at most 4 bytes returns
+};
+
+TEST(FeedBufferTest, ReadsGiveWhatCameThenTellHowTheStreamEnded) {
+  const ReadCase cases[] = {
+      {"finished", "abcdef", FeedBuffer::End::Finished, false, {4, 2, 0, 0}},
+      {"refused_before_any_byte", "", FeedBuffer::End::Refused, false, {-1}},
+      {"broken_after_bytes", "abc", FeedBuffer::End::Refused, false, {3, 0}},
+      {"cancelled", "abc", FeedBuffer::End::None, true, {-1, -1}},
+  };
+  for (const ReadCase& test : cases) {
+    FeedBuffer buffer;
+    buffer.Received(test.received);
+    if (test.end != FeedBuffer::End::None) buffer.Ended(test.end);
+    if (test.cancelled) buffer.Cancel();
+    for (const std::int64_t expected : test.reads) {
+      char into[4];
+      EXPECT_EQ(buffer.Read(into, sizeof(into)), expected) << test.label;
+    }
+  }
+}
+
+TEST(FeedBufferTest, AWaitingReadGetsTheBytesThatComeLater) {
+  FeedBuffer buffer;
+  char into[8] = {};
+  std::int64_t got = 0;
+  std::thread reader([&] { got = buffer.Read(into, sizeof(into)); });
+  buffer.Received("live");
+  reader.join();
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(QByteArray(into, 4), "live");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "playback/ReadyNeighbours.h"
+#include "support/DialogWatcher.h"
+#include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/ProviderServer.h"
+#include "support/streaming/TestMedia.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using streaming::ProviderServer;
+using Allowance = streaming::ProviderServer::Allowance;
+
+constexpr int kChannels = 4;
+constexpr int kPictureMs = 8000;
+// Long enough for the neighbours to have been made ready and their first bytes to have come.
+constexpr int kReadyMs = 4000;
+// A channel cut off by its provider plays again within this much after its join's own limit.
+constexpr double kOursAfterRejoin = 0.5;
+
+// Whether the playing stream, once it has started to move on, does so without a stop for
+// 1.5 s. A stream may stand at its first picture for a moment while its sound starts.
+bool PlaysOn();
+
+bool PictureShows(PlaybackWindow& window, int milliseconds) {
+  return WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); }, milliseconds);
+}
+
+// The stops of the playing stream while it is watched: spans in which its position does not
+// move on. A picture that moves on for less than half a second between two has not come back:
+// the two are one stop.
+struct Stops {
+  int count = 0;
+  double longestSeconds = 0;
+};
+
+// Watches the position for `milliseconds`; a stop is a span of more than `stillMs` without a
+// move.
+Stops WatchStops(int milliseconds, qint64 stillMs = 300) {
+  constexpr qint64 kBackMs = 500;
+  Stops stops;
+  double last = -2;
+  QElapsedTimer watch;
+  watch.start();
+  qint64 lastMove = 0;
+  qint64 stopFrom = 0;
+  qint64 resumedAt = -kBackMs - stillMs;
+  bool stopped = false;
+  const auto record = [&](qint64 until) {
+    stops.longestSeconds =
+        std::max(stops.longestSeconds, static_cast<double>(until - stopFrom) / 1000.0);
+  };
+  while (watch.elapsed() < milliseconds) {
+    const double now = PlaybackWindow::Position();
+    const qint64 at = watch.elapsed();
+    if (now != last && now >= 0) {
+      last = now;
+      if (stopped) record(at);
+      if (std::exchange(stopped, false)) resumedAt = at;
+      lastMove = at;
+    } else if (!stopped && at - lastMove > stillMs) {
+      stopped = true;
+      if (at - resumedAt >= stillMs + kBackMs) {
+        ++stops.count;
+        stopFrom = lastMove;
+      }
+    }
+    QTest::qWait(20);
+  }
+  if (stopped) record(watch.elapsed());
+  return stops;
+}
+
+bool PlaysOn() {
+  double first = -1;
+  const bool moved = WaitFor(
+      [&] {
+        const double now = PlaybackWindow::Position();
+        if (first < 0) first = now;
+        return first >= 0 && now > first + 0.2;
+      },
+      4000);
+  return moved && WatchStops(1500).count == 0;
+}
+
+// A provider's channels in the window's list, rows 1 to kChannels.
+class ProviderTest : public testing::Test {
+ protected:
+  // 30 s clips, so that no test sees one loop back to its start, which the engine takes for a
+  // stop of its own.
+  explicit ProviderTest(Allowance allowance)
+      : server_(testmedia::BroadcastClips(kChannels), allowance) {
+    Entries entries;
+    for (int channel = 0; channel < kChannels; ++channel)
+      entries.emplace_back(QString("Канал %1").arg(channel + 1), server_.Url(channel));
+    window_.Fill(entries);
+  }
+
+  // Plays the channel on `row` until its picture shows.
+  void Play(int row) {
+    window_.ChooseRow(row);
+    ASSERT_TRUE(PictureShows(window_, kPictureMs)) << "row " << row;
+  }
+
+  ProviderServer server_;
+  DialogWatcher dialogs_;
+  PlaybackWindow window_;
+};
+
+class GenerousProviderTest : public ProviderTest {
+ protected:
+  GenerousProviderTest() : ProviderTest(Allowance::Many) {}
+};
+
+TEST_F(GenerousProviderTest, ColdSwitchesOpenOneConnectionEach) {
+  const auto ready = std::exchange(NeighboursReadyAfter, std::chrono::hours(1));
+  for (const int row : {1, 2, 3, 2, 4}) {
+    const int before = server_.Connections();
+    Play(row);
+    EXPECT_TRUE(PlaysOn()) << "row " << row;
+    QTest::qWait(300);  // a second connection would have come by now
+    EXPECT_EQ(server_.Connections(), before + 1) << "row " << row;
+  }
+  NeighboursReadyAfter = ready;
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(GenerousProviderTest, NeighboursAreReadyAndASwitchToOneOpensNoConnection) {
+  Play(2);
+  ASSERT_TRUE(WaitFor([&] { return server_.Open() == 3; }, kReadyMs))
+      << "rows 1 and 3 beside the playing one";
+  QTest::qWait(1500);  // a key frame has come on each
+
+  const int before = server_.Connections();
+  QElapsedTimer sinceClick;
+  sinceClick.start();
+  window_.ChooseRow(3);
+  ASSERT_TRUE(PictureShows(window_, kPictureMs));
+  EXPECT_LT(sinceClick.elapsed(), 600) << "a ready channel shows its picture at once";
+  EXPECT_EQ(server_.Connections(), before) << "the ready connection is the one that plays";
+  EXPECT_TRUE(PlaysOn());
+
+  // Row 4 is the next one down, and row 2 the one just left.
+  EXPECT_TRUE(
+      WaitFor([&] { return server_.Open() == 3 && server_.Connections() == before + 2; }, kReadyMs))
+      << server_.Open() << " open, " << server_.Connections() - before << " new";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+class OneConnectionProviderTest : public ProviderTest {
+ protected:
+  OneConnectionProviderTest() : ProviderTest(Allowance::OneAtATime) {}
+};
+
+TEST_F(OneConnectionProviderTest, EveryChannelPlaysAndTheRefusalIsLearned) {
+  Play(2);
+  ASSERT_TRUE(WaitFor([&] { return server_.Refusals() > 0; }, kReadyMs));
+  EXPECT_TRUE(PlaysOn()) << "the playing channel goes on";
+
+  const int refusals = server_.Refusals();
+  for (const int row : {3, 4, 3, 1}) {
+    Play(row);
+    QTest::qWait(2500);
+    EXPECT_EQ(server_.Open(), 1) << "row " << row;
+  }
+  EXPECT_EQ(server_.Refusals(), refusals) << "no ready connection is tried again";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+class NewestOnlyProviderTest : public ProviderTest {
+ protected:
+  NewestOnlyProviderTest() : ProviderTest(Allowance::NewestOnly) {}
+};
+
+TEST_F(NewestOnlyProviderTest, PlayingChannelComesBackAtOnceAndNoNeighbourIsKeptReady) {
+  Play(2);
+  const int before = server_.Connections();
+  const auto start = streaming::Clock::now();
+  const Stops stops = WatchStops(2000 + kReadyMs);
+  EXPECT_GT(server_.Connections(), before) << "a ready connection was tried";
+  EXPECT_LE(stops.count, 1);
+  // The channel joined again waits for its next key frame, as any join does (up to a key-frame
+  // interval, 1 s here); what lies beyond that is ours.
+  const auto rejoin = server_.Joins(1).FirstSince(start);
+  ASSERT_TRUE(rejoin && rejoin->keyFrameSent);
+  const double limit =
+      std::chrono::duration<double>(*rejoin->keyFrameSent - rejoin->connected).count();
+  EXPECT_LE(stops.longestSeconds - limit, kOursAfterRejoin)
+      << "stopped " << stops.longestSeconds << " s, the join's limit " << limit << " s";
+  EXPECT_TRUE(PlaysOn());
+
+  const int afterLearning = server_.Connections();
+  for (const int row : {3, 4}) {
+    Play(row);
+    EXPECT_TRUE(PlaysOn()) << "row " << row;
+    QTest::qWait(2500);
+  }
+  EXPECT_EQ(server_.Connections(), afterLearning + 2) << "one per switch, none kept ready";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+}  // namespace
