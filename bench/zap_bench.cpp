@@ -329,11 +329,16 @@ int NextRow(int row, int& step) {
   return row + step;
 }
 
-// Double clicks on the row next to the playing one, each after the channel has played long
-// enough for its neighbours to be ready (where the provider allows), in the window's list of
-// the provider's channels. With `cold`, no neighbour is kept ready. The first switch is not
-// counted.
-Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold) {
+// How the next channel is chosen: a double click on its row in the window, or Down and Up in
+// full screen, as on a TV remote.
+enum class Switching { DoubleClick, FullScreenKey };
+
+// Switches to the row next to the playing one, each after the channel has played long enough
+// for its neighbours to be ready (where the provider allows), in the window's list of the
+// provider's channels. With `cold`, no neighbour is kept ready. The first switch, a double
+// click, is not counted.
+Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold,
+                      Switching switching = Switching::DoubleClick) {
   const streaming::ProviderServer server(testmedia::BroadcastClips(kProviderChannels), allowance);
   Entries entries;
   for (int channel = 0; channel < kProviderChannels; ++channel)
@@ -354,10 +359,15 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
   std::vector<double> limits;
   int missed = 0;
   int step = 1;
+  const bool byKey = switching == Switching::FullScreenKey;
   for (int i = 0, row = 1; i <= switches; ++i, row = NextRow(row, step)) {
     const auto click = Clock::now();
-    window.ChooseRow(row);
+    if (i > 0 && byKey)
+      QTest::keyClick(window.Form().windowHandle(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
+    else
+      window.ChooseRow(row);
     const bool seen = PictureSeen(window);
+    if (i == 0 && seen && byKey) window.Form().Panel1DblClick(nullptr);
     const double seenAfter = SecondsSince(click);
     const auto join = server.Joins(row - 1).FirstSince(click);
     if (i > 0 && seen) {
@@ -372,6 +382,7 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
     QTest::qWait(pauseMs(random));
   }
   NeighboursReadyAfter = readyAfter;
+  if (byKey) window.Form().Panel1DblClick(nullptr);
   window.Choose("", "");
   return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed};
 }
@@ -407,9 +418,15 @@ bool MeasureNeighbours(PlaybackWindow& window, int switches) {
         readyMet && coldMet ? "met" : "NOT met");
     met &= readyMet && coldMet;
   }
-  std::printf("%-34s full screen Up/Down: not measured yet, the keys come with another branch\n",
-              "neighbours");
-  return met;
+  const Zapping byKey =
+      ZapNeighbours(window, Allowance::Many, switches, false, Switching::FullScreenKey);
+  PrintNeighbours(kProviders[0].description, "ready, key", byKey);
+  const bool keyMet = byKey.missed == 0 && byKey.onScreen.median <= kReadyMedianTarget &&
+                      byKey.onScreen.p90 <= kReadyP90Target;
+  std::printf("%-34s target: full screen Up/Down on screen median <= %.2f s, p90 <= %.1f s: %s\n",
+              kProviders[0].description, kReadyMedianTarget, kReadyP90Target,
+              keyMet ? "met" : "NOT met");
+  return met && keyMet;
 }
 
 // Processor seconds each thread has used so far, by name, from the system's accounting.

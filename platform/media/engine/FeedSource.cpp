@@ -29,24 +29,43 @@ std::shared_ptr<FeedBuffer> TakeOffered(const char* uri) {
   return buffer;
 }
 
-// The engine's handle on an opened feed: the cookie it passes back, freed at the close.
-struct Opened {
-  std::shared_ptr<FeedBuffer> buffer;
-};
+// The feeds the engine has opened, by the number it was given as the cookie. The engine here
+// (0.35) may call a stream's cancel callback after its close callback, whatever its header
+// says: the cookie is a number, so that a call after the close finds nothing, never freed
+// memory.
+std::mutex openedMutex;
+std::map<std::uintptr_t, std::shared_ptr<FeedBuffer>> opened;
+std::uintptr_t lastOpened = 0;
 
-std::int64_t Read(void* cookie, char* into, std::uint64_t size) {
-  return static_cast<Opened*>(cookie)->buffer->Read(into, size);
+std::shared_ptr<FeedBuffer> OpenedBuffer(void* cookie) {
+  const std::lock_guard lock(openedMutex);
+  const auto found = opened.find(reinterpret_cast<std::uintptr_t>(cookie));
+  return found == opened.end() ? nullptr : found->second;
 }
 
-void Cancel(void* cookie) { static_cast<Opened*>(cookie)->buffer->Cancel(); }
+std::int64_t Read(void* cookie, char* into, std::uint64_t size) {
+  // Held for the read, which may wait for bytes while the engine closes the stream.
+  const std::shared_ptr<FeedBuffer> buffer = OpenedBuffer(cookie);
+  return buffer ? buffer->Read(into, size) : -1;
+}
 
-void CloseOpened(void* cookie) { delete static_cast<Opened*>(cookie); }
+void Cancel(void* cookie) {
+  if (const std::shared_ptr<FeedBuffer> buffer = OpenedBuffer(cookie)) buffer->Cancel();
+}
+
+void CloseOpened(void* cookie) {
+  const std::lock_guard lock(openedMutex);
+  opened.erase(reinterpret_cast<std::uintptr_t>(cookie));
+}
 
 int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
   std::shared_ptr<FeedBuffer> buffer = TakeOffered(uri);
   if (!buffer) return MPV_ERROR_LOADING_FAILED;
-  // The engine owns it until it calls the close callback.
-  info->cookie = std::make_unique<Opened>(Opened{std::move(buffer)}).release();
+  {
+    const std::lock_guard lock(openedMutex);
+    opened.emplace(++lastOpened, std::move(buffer));
+    info->cookie = reinterpret_cast<void*>(lastOpened);
+  }
   info->read_fn = Read;
   info->seek_fn = nullptr;
   info->size_fn = nullptr;
