@@ -2,31 +2,15 @@
 
 #include <utility>
 
+#include "platform/com/ComObject.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FilterGraphManager.h"
 
 namespace {
 
-class FilterGraphFactory final : public IClassFactory {
+class FilterGraphFactory final : public ComObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit FilterGraphFactory(GraphSettings settings) : settings_(std::move(settings)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -36,10 +20,9 @@ class FilterGraphFactory final : public IClassFactory {
   }
 
  private:
-  ~FilterGraphFactory() = default;
+  ~FilterGraphFactory() override = default;
 
   GraphSettings settings_;
-  ULONG references_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 
+#include "platform/com/ComObject.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/media/VolumeScale.h"
 #include "platform/media/engine/PlayerPool.h"
@@ -28,11 +29,8 @@ constexpr auto kStallTime = 5s;
 HRESULT FilterGraphManager::Create(const GraphSettings& settings, REFIID riid, void** object) {
   std::unique_ptr<Player> player = TakePlayer(settings.player);
   if (!player) return E_FAIL;
-  auto* graph = new FilterGraphManager(std::move(player), settings);
-  graph->AddRef();
-  const HRESULT result = graph->QueryInterface(riid, object);
-  graph->Release();  // the reference QueryInterface made, if any, keeps the graph
-  return result;
+  return HandOut(static_cast<IGraphBuilder*>(new FilterGraphManager(std::move(player), settings)),
+                 riid, object);
 }
 
 FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player,

@@ -312,50 +312,50 @@ TEST(PlaylistDragTest, NothingIsTakenWhileTheProgramWaits) {
   EXPECT_EQ(Rows(window.List()), QStringList{"|"});
 }
 
-TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
-  const streaming::StalledServer server;
-  TestWindow window;
-  window.Form().show();
-  window.List().InsertRow("A", "a", true);
-  const std::unique_ptr<QMimeData> data =
-      UriList({QUrl(server.Url().replace("live.ts", "list.m3u"))});
-  DialogWatcher dialogs;
-  QElapsedTimer timer;
-  timer.start();
-
-  EXPECT_TRUE(DragAndDrop(window.List(), *data));
-
-  // A guard against a hang only: the bound itself is the fetch's.
-  EXPECT_LT(timer.elapsed(), 20'000);
-  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
-  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
-}
-
 // Playlists on a server that never answers, one after another in one drop.
-QList<QUrl> SilentPlaylists(const streaming::StalledServer& server) {
+QList<QUrl> SilentPlaylists(const streaming::StalledServer& server,
+                            std::initializer_list<const char*> names = {"one.m3u", "two.m3u",
+                                                                        "three.m3u"}) {
   QList<QUrl> urls;
-  for (const char* name : {"one.m3u", "two.m3u", "three.m3u"})
-    urls << QUrl(server.Url().replace("live.ts", name));
+  for (const char* name : names) urls << QUrl(server.Url().replace("live.ts", name));
   return urls;
 }
 
-TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
+// What a drop of playlists on a server that never answers does to a list holding A.
+struct SilentDrop {
+  qint64 milliseconds;
+  QStringList messages;
+  QStringList rows;
+};
+
+SilentDrop DropSilentPlaylists(std::initializer_list<const char*> names) {
   const streaming::StalledServer server;
   TestWindow window;
   window.Form().show();
   window.List().InsertRow("A", "a", true);
-  const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server));
-  DialogWatcher dialogs;
+  const std::unique_ptr<QMimeData> data = UriList(SilentPlaylists(server, names));
+  const DialogWatcher dialogs;
   QElapsedTimer dropping;
   dropping.start();
-
   EXPECT_TRUE(DragAndDrop(window.List(), *data));
+  return {dropping.elapsed(), MessagesSeen(dialogs), Rows(window.List())};
+}
 
+TEST(PlaylistFetchBoundTest, ASilentServerIsGivenUpOnWithinTheBound) {
+  const SilentDrop drop = DropSilentPlaylists({"list.m3u"});
+  // A guard against a hang only: the bound itself is the fetch's.
+  EXPECT_LT(drop.milliseconds, 20'000);
+  EXPECT_EQ(drop.messages, kConnectionFailed);
+  EXPECT_EQ(drop.rows, QStringList{"A|a"});
+}
+
+TEST(PlaylistFetchBoundTest, ADropHasOneBoundInAllAndOneBox) {
+  const SilentDrop drop = DropSilentPlaylists({"one.m3u", "two.m3u", "three.m3u"});
   // Each silent address is given up on after its server has said nothing for a while, and the
   // drop's bound ends the whole of it: three silent addresses take no longer than one bound.
-  EXPECT_LT(dropping.elapsed(), 11'000);
-  EXPECT_EQ(MessagesSeen(dialogs), kConnectionFailed);
-  EXPECT_EQ(Rows(window.List()), QStringList{"A|a"});
+  EXPECT_LT(drop.milliseconds, 11'000);
+  EXPECT_EQ(drop.messages, kConnectionFailed);
+  EXPECT_EQ(drop.rows, QStringList{"A|a"});
 }
 
 struct EndCase {
