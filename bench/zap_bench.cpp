@@ -9,8 +9,13 @@
 // Then, over a loopback provider of five channels at addresses without a media suffix, a
 // double click on the row just below or above the playing one, with its neighbours kept ready,
 // for a provider that allows many connections, one that refuses a second one and one that
-// cuts the older one off; cold switches there beside it; and what keeping two full-HD
-// neighbours ready costs the processor and memory.
+// cuts the older one off, each with the time until the new channel's sound plays; cold
+// switches there beside it; and what keeping two full-HD neighbours ready costs the processor
+// and memory. The sound goes to a null sink of a sound server of the benchmark's own.
+//
+// The "cbr-nob" pair is the "cbr" one without B-frames: a stream that declares a reorder depth,
+// as x264's B-pyramid does, has its first picture held back by the decoder until it has
+// decoded that many more, which the difference between the two shows.
 //
 // zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
 // "file", "failures", "neighbours" or "ready-cost"; all by default.
@@ -43,6 +48,7 @@
 #include "platform/streams/ReadyFeeds.h"
 #include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
+#include "support/SoundServer.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/ProviderServer.h"
@@ -185,6 +191,7 @@ struct Zapping {
   Figures onScreen;  // from the double click
   Figures limit;
   int missed = 0;  // switches where the picture or the limit never came
+  Figures heard;   // the sound, from the double click (switches to neighbours only)
 };
 
 // Switches back and forth between the kind's two channels; the first switch, which also starts
@@ -217,7 +224,7 @@ Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int
     }
     QTest::qWait(pauseMs(random));
   }
-  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed};
+  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed, {}};
 }
 
 void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
@@ -311,6 +318,8 @@ constexpr int kNeighboursSettleMs = 3000;
 // A switch to a ready neighbour shows its picture within this time of the click.
 constexpr double kReadyMedianTarget = 0.15;
 constexpr double kReadyP90Target = 0.3;
+// And its sound joins within this time of the click.
+constexpr double kReadySoundTarget = 0.5;
 
 struct ProviderKind {
   Allowance allowance;
@@ -322,6 +331,37 @@ constexpr ProviderKind kProviders[] = {
     {Allowance::OneAtATime, "provider: 503 to a second one"},
     {Allowance::NewestOnly, "provider: cuts the older one"},
 };
+
+// How far the engine's sound clock moves on before the new channel's sound counts as playing.
+constexpr double kSoundStep = 0.02;
+
+// When a switch made at `click` shows its picture and plays its sound, in seconds from the
+// click; nullopt for what did not come.
+struct Arrival {
+  std::optional<double> seen;
+  std::optional<double> heard;
+};
+
+// Looks at the video area and the new stream's sound clock (`audio-pts`, there only while
+// its sound plays) until both have come. The sound started as much before its clock was seen
+// to move as the clock has moved since it was first read.
+Arrival SeenAndHeard(PlaybackWindow& window, Clock::time_point click) {
+  Arrival arrival;
+  std::optional<double> firstClock;
+  const QDeadlineTimer deadline(kPictureTimeoutMs);
+  while ((!arrival.seen || !arrival.heard) && !deadline.hasExpired()) {
+    if (!arrival.seen && picturecheck::ShowsTestPattern(window.VideoArea()))
+      arrival.seen = SecondsSince(click);
+    const std::optional<double> clock = EngineNumber(GraphBuilder.Get(), "audio-pts");
+    if (!arrival.heard && clock) {
+      if (!firstClock) firstClock = clock;
+      if (*clock >= *firstClock + kSoundStep)
+        arrival.heard = SecondsSince(click) - (*clock - *firstClock);
+    }
+    QTest::qWait(1);
+  }
+  return arrival;
+}
 
 // The row after `row` going down and up the list and back.
 int NextRow(int row, int& step) {
@@ -357,6 +397,7 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
   std::vector<double> ours;
   std::vector<double> onScreen;
   std::vector<double> limits;
+  std::vector<double> heard;
   int missed = 0;
   int step = 1;
   const bool byKey = switching == Switching::FullScreenKey;
@@ -366,12 +407,14 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
       QTest::keyClick(window.Form().windowHandle(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
     else
       window.ChooseRow(row);
-    const bool seen = PictureSeen(window);
+    const Arrival arrival = SeenAndHeard(window, click);
+    const bool seen = arrival.seen && arrival.heard;
     if (i == 0 && seen && byKey) window.Form().Panel1DblClick(nullptr);
-    const double seenAfter = SecondsSince(click);
+    const double seenAfter = arrival.seen.value_or(0);
     const auto join = server.Joins(row - 1).FirstSince(click);
     if (i > 0 && seen) {
       onScreen.push_back(seenAfter);
+      heard.push_back(*arrival.heard);
       if (join && join->keyFrameSent) {
         limits.push_back(SecondsSince(join->connected, *join->keyFrameSent));
         ours.push_back(seenAfter - limits.back());
@@ -384,18 +427,24 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
   NeighboursReadyAfter = readyAfter;
   if (byKey) window.Form().Panel1DblClick(nullptr);
   window.Choose("", "");
-  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed};
+  return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed, Summarise(heard)};
 }
 
 void PrintNeighbours(const char* description, const char* how, const Zapping& zapping) {
   std::printf(
       "%-34s %-11s on screen: median %.3f s p90 %.3f s   ours (cold joins): median %6.3f s p90 "
-      "%6.3f s   limit: median %.3f s",
+      "%6.3f s   limit: median %.3f s   sound: median %.3f s p90 %.3f s",
       description, how, zapping.onScreen.median, zapping.onScreen.p90, zapping.ours.median,
-      zapping.ours.p90, zapping.limit.median);
+      zapping.ours.p90, zapping.limit.median, zapping.heard.median, zapping.heard.p90);
   if (zapping.missed > 0) std::printf("  (%d never)", zapping.missed);
   std::printf("\n");
   std::fflush(stdout);
+}
+
+// Whether switches to ready neighbours showed their picture and played their sound in time.
+bool ReadyMet(const Zapping& ready) {
+  return ready.missed == 0 && ready.onScreen.median <= kReadyMedianTarget &&
+         ready.onScreen.p90 <= kReadyP90Target && ready.heard.median <= kReadySoundTarget;
 }
 
 // Ready neighbours where the provider allows them; cold switches to the same rows beside them.
@@ -408,24 +457,23 @@ bool MeasureNeighbours(PlaybackWindow& window, int switches) {
     PrintNeighbours(provider.description, "cold", cold);
     const bool coldMet =
         cold.missed == 0 && cold.ours.median <= kMedianTarget && cold.ours.p90 <= kP90Target;
-    const bool readyMet = provider.allowance != Allowance::Many ||
-                          (ready.missed == 0 && ready.onScreen.median <= kReadyMedianTarget &&
-                           ready.onScreen.p90 <= kReadyP90Target);
+    const bool readyMet = provider.allowance != Allowance::Many || ReadyMet(ready);
     std::printf(
-        "%-34s target: ready on screen median <= %.2f s, p90 <= %.1f s (where allowed); "
-        "cold ours median <= %.1f s, p90 <= %.1f s: %s\n",
-        provider.description, kReadyMedianTarget, kReadyP90Target, kMedianTarget, kP90Target,
-        readyMet && coldMet ? "met" : "NOT met");
+        "%-34s target: ready on screen median <= %.2f s, p90 <= %.1f s, sound median <= %.1f s "
+        "(where allowed); cold ours median <= %.1f s, p90 <= %.1f s: %s\n",
+        provider.description, kReadyMedianTarget, kReadyP90Target, kReadySoundTarget, kMedianTarget,
+        kP90Target, readyMet && coldMet ? "met" : "NOT met");
     met &= readyMet && coldMet;
   }
   const Zapping byKey =
       ZapNeighbours(window, Allowance::Many, switches, false, Switching::FullScreenKey);
   PrintNeighbours(kProviders[0].description, "ready, key", byKey);
-  const bool keyMet = byKey.missed == 0 && byKey.onScreen.median <= kReadyMedianTarget &&
-                      byKey.onScreen.p90 <= kReadyP90Target;
-  std::printf("%-34s target: full screen Up/Down on screen median <= %.2f s, p90 <= %.1f s: %s\n",
-              kProviders[0].description, kReadyMedianTarget, kReadyP90Target,
-              keyMet ? "met" : "NOT met");
+  const bool keyMet = ReadyMet(byKey);
+  std::printf(
+      "%-34s target: full screen Up/Down on screen median <= %.2f s, p90 <= %.1f s, sound "
+      "median <= %.1f s: %s\n",
+      kProviders[0].description, kReadyMedianTarget, kReadyP90Target, kReadySoundTarget,
+      keyMet ? "met" : "NOT met");
   return met && keyMet;
 }
 
@@ -503,6 +551,11 @@ std::vector<KindMaker> Kinds() {
          return ClipKind<TsBroadcaster>("cbr", "HTTP 2.4 Mbit/s constant", BroadcastClip(0),
                                         BroadcastClip(1));
        }},
+      {"cbr-nob",
+       [] {
+         return ClipKind<TsBroadcaster>("cbr-nob", "HTTP 2.4 Mbit/s, no B-frames",
+                                        BroadcastClip(0, false), BroadcastClip(1, false));
+       }},
       {"still",
        [] {
          return ClipKind<TsBroadcaster>("still", "HTTP 0.15 Mbit/s near-still", StillPictureClip(0),
@@ -557,6 +610,9 @@ int main(int argc, char** argv) try {
     else
       chosen.emplace_back(argv[i]);
   }
+  // The engine plays sound as on a desktop, into a sound server's sink that takes it in time.
+  const SoundServer sound;
+  qputenv("PULSE_SERVER", sound.Address());
   bool met = true;
   {
     PlaybackWindow window;

@@ -124,12 +124,13 @@ QString AsfClip() {
 
 QString AudioOnlyClip() { return Make("sound.ts", Sine(10, 440) + kAac + kTransportStream); }
 
-QString BroadcastClip(int variant) {
+QString BroadcastClip(int variant, bool reordered) {
   // A constant 2.4 Mbit/s of video (padded where the pattern needs less) and 128 kbit/s of
   // sound; the second channel shows the pattern mirrored.
-  return Make(QString("broadcast%1.ts").arg(variant),
+  return Make(QString(reordered ? "broadcast%1.ts" : "broadcastnob%1.ts").arg(variant),
               PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
                   QStringList{"-vf", Mirrored(variant)} + kH264 +
+                  (reordered ? QStringList{} : QStringList{"-bf", "0"}) +
                   QStringList{"-b:v", "2400k", "-minrate", "2400k", "-maxrate", "2400k", "-bufsize",
                               "1200k", "-x264-params", "nal-hrd=cbr"} +
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);

@@ -29,7 +29,9 @@ QString AudioOnlyClip();
 
 // Clips for the channel-switch benchmark: MPEG-TS, a key frame every second, 30 s long.
 // Moving testsrc2 pattern at about 2.5 Mbit/s; `variant` (0 or 1) gives two distinct channels.
-QString BroadcastClip(int variant);
+// With `reordered`, B-frames in a pyramid, as x264 makes them by default: the stream declares a
+// reorder depth of two pictures, which the decoder holds back at the start; without, none.
+QString BroadcastClip(int variant, bool reordered = true);
 // `count` channels of BroadcastClip, its two variants in turn.
 std::vector<QString> BroadcastClips(int count);
 // Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
