@@ -18,7 +18,20 @@ int RowOf(const TValueListEditor& list, const QString& name, const QString& url)
   return 0;
 }
 
+bool RowHoldsChannel(const TValueListEditor& list, int row) {
+  return row >= 1 && row < list.RowCount() && !list.Cells(1, row).isEmpty();
+}
+
 }  // namespace
+
+int ChannelRowAfter(const TValueListEditor& list, int row, int direction) {
+  const int rows = list.RowCount() - 1;
+  for (int step = 1; step <= rows; ++step) {
+    const int next = ((row - 1 + direction * step) % rows + rows) % rows + 1;
+    if (RowHoldsChannel(list, next)) return next;
+  }
+  return 0;
+}
 
 int ChannelSwitch::PlayingRow() const {
   const TValueListEditor& list = *form_.ValueListEditor1;
@@ -29,19 +42,14 @@ int ChannelSwitch::PlayingRow() const {
 }
 
 bool ChannelSwitch::HoldsChannel(int row) const {
-  const TValueListEditor& list = *form_.ValueListEditor1;
-  return row >= 1 && row < list.RowCount() && !list.Cells(1, row).isEmpty();
+  return RowHoldsChannel(*form_.ValueListEditor1, row);
 }
 
 void ChannelSwitch::Step(int direction) {
-  const int rows = form_.ValueListEditor1->RowCount() - 1;
   const int playing = PlayingRow();
   const int start = playing != 0 ? playing : form_.ValueListEditor1->Row();
-  for (int step = 1; step <= rows; ++step) {
-    const int row = ((start - 1 + direction * step) % rows + rows) % rows + 1;
-    if (row == playing) return;
-    if (HoldsChannel(row)) return Choose(row);
-  }
+  const int next = ChannelRowAfter(*form_.ValueListEditor1, start, direction);
+  if (next != playing) Choose(next);
 }
 
 void ChannelSwitch::Choose(int row) {

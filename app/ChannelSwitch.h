@@ -6,6 +6,12 @@
 #include <QString>
 
 class TForm1;
+class TValueListEditor;
+
+// The row of the next (1) or previous (-1) channel after `row`, round from the last row to the
+// first and back, passing over rows without an address: `row` itself when no other row holds
+// a channel; 0 when none does.
+int ChannelRowAfter(const TValueListEditor& list, int row, int direction);
 
 class ChannelSwitch {
  public:
@@ -17,8 +23,7 @@ class ChannelSwitch {
   // Whether the row holds a channel, an entry with an address.
   bool HoldsChannel(int row) const;
 
-  // The next (1) or previous (-1) channel after the playing one, round from the last row to the
-  // first and back, passing over rows without an address.
+  // The channel at ChannelRowAfter the playing one (or, when none plays, the current row).
   void Step(int direction);
   // The channel in `row`, which holds one.
   void Choose(int row);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ChannelSwitch.h"
 #include "app/CurrentChannel.h"
 #include "app/TForm1.h"
 #include "platform/media/ComInstance.h"
@@ -49,11 +50,13 @@ void ReadyNeighbours::KeepNeighboursReady() {
   const TValueListEditor& list = *Form1->ValueListEditor1;
   const int row = PlayingRow(list, playingRow_);
   if (row == 0) return;
+  // The channels a switch up or down the list goes to, on a TV remote's keys too.
   QStringList neighbours;
-  for (const int neighbour : {row - 1, row + 1}) {
-    if (neighbour >= 1 && neighbour < list.RowCount() && !list.Cells(1, neighbour).isEmpty())
-      neighbours.append(list.Cells(1, neighbour));
+  for (const int direction : {-1, 1}) {
+    const int next = ChannelRowAfter(list, row, direction);
+    if (next != row) neighbours.append(list.Cells(1, next));
   }
+  neighbours.removeDuplicates();
   KeepReady(neighbours);
 }
 

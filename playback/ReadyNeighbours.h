@@ -1,8 +1,9 @@
 #pragma once
 
-// The channels on the rows just above and below the playing one are kept ready, so that a
-// double click on either shows its picture at once: once the playing channel's picture has
-// moved on for a while, so that the switch to it is not slowed down, and as long as the
+// The channels just above and below the playing one in the list (passing over rows without an
+// address, round from the last row to the first) are kept ready, so that a double click on
+// either, or a channel key in full screen, shows its picture at once: once the playing channel's
+// picture has moved on for a while, so that the switch to it is not slowed down, and as long as the
 // provider allows the connections (the ready sources learn that themselves).
 
 #include <QObject>
