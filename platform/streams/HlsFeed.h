@@ -29,8 +29,8 @@ class HlsFeed : public FeedConnection {
   // `request` is the channel's: its address and the header fields every fetch sends. A
   // playlist that cannot be had for max(3 target durations, `silenceMilliseconds`) ends the
   // stream, as a stream that broke off; kept ready, a refused fetch ends it as refused at once.
-  HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
-          const HlsStart& start, int silenceMilliseconds);
+  HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer, const HlsStart& start,
+          int silenceMilliseconds);
   ~HlsFeed() override;
   HlsFeed(const HlsFeed&) = delete;
   HlsFeed& operator=(const HlsFeed&) = delete;

@@ -28,7 +28,7 @@ QByteArray Attribute(const QByteArray& attributes, const QByteArray& name) {
 
 // Segments that name another kind of media than MPEG-TS by their suffix.
 bool NamedOtherThanTs(const QUrl& uri) {
-  static const QStringList kOther{"mp4", "m4s", "m4v", "m4a", "cmfv", "cmfa", "aac",
+  static const QStringList kOther{"mp4", "m4s", "m4v", "m4a", "cmfv",   "cmfa", "aac",
                                   "mp3", "ac3", "ec3", "vtt", "webvtt", "fmp4"};
   return kOther.contains(QFileInfo(uri.path()).suffix(), Qt::CaseInsensitive);
 }
@@ -59,8 +59,7 @@ class HlsReader {
       playlist_.targetSeconds = line.sliced(22).trimmed().toDouble();
     } else if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:")) {
       sequence_ = line.sliced(22).trimmed().toLongLong();
-    } else if (line.startsWith("#EXT-X-ENDLIST") ||
-               line.startsWith("#EXT-X-PLAYLIST-TYPE:VOD")) {
+    } else if (line.startsWith("#EXT-X-ENDLIST") || line.startsWith("#EXT-X-PLAYLIST-TYPE:VOD")) {
       playlist_.ended = true;
     } else if (line.startsWith("#EXT-X-KEY:") || line.startsWith("#EXT-X-SESSION-KEY:")) {
       const qsizetype colon = line.indexOf(':');
@@ -105,13 +104,15 @@ bool IsPlainLive(const HlsPlaylist& playlist) {
   if (playlist.encrypted) return false;
   if (playlist.Master()) return !playlist.renditions;
   return !playlist.segments.empty() && !playlist.ended && !playlist.mapped && !playlist.ranges &&
-         std::ranges::none_of(playlist.segments,
-                              [](const HlsSegment& segment) { return NamedOtherThanTs(segment.uri); });
+         std::ranges::none_of(playlist.segments, [](const HlsSegment& segment) {
+           return NamedOtherThanTs(segment.uri);
+         });
 }
 
 std::optional<QUrl> ChosenVariant(const HlsPlaylist& master) {
   const auto best = std::ranges::max_element(
-      master.variants, [](const HlsVariant& a, const HlsVariant& b) { return a.bandwidth < b.bandwidth; });
+      master.variants,
+      [](const HlsVariant& a, const HlsVariant& b) { return a.bandwidth < b.bandwidth; });
   if (best == master.variants.end()) return std::nullopt;
   return best->uri;
 }

@@ -25,10 +25,10 @@ struct HlsPlaylist {
   std::vector<HlsVariant> variants;  // of a master playlist
   std::vector<HlsSegment> segments;  // of a media playlist
   double targetSeconds = 0;
-  bool ended = false;      // a recording: it has an end, and the engine seeks in it
-  bool encrypted = false;  // a key other than METHOD=NONE
-  bool mapped = false;     // an initialisation section: fragmented MP4, no transport stream
-  bool ranges = false;     // segments that are byte ranges of a file
+  bool ended = false;       // a recording: it has an end, and the engine seeks in it
+  bool encrypted = false;   // a key other than METHOD=NONE
+  bool mapped = false;      // an initialisation section: fragmented MP4, no transport stream
+  bool ranges = false;      // segments that are byte ranges of a file
   bool renditions = false;  // alternative renditions (sound, subtitles) fetched beside a variant
 
   bool Master() const { return !variants.empty(); }

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"encrypted",
                   QByteArray(kLive) + "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n#EXTINF:2,\na.ts\n",
                   false},
-        PlainCase{"fragmented_mp4", QByteArray(kLive) + "#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na\n",
-                  false},
+        PlainCase{"fragmented_mp4",
+                  QByteArray(kLive) + "#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:2,\na\n", false},
         PlainCase{"mp4_segments", QByteArray(kLive) + "#EXTINF:2,\na.m4s\n", false},
         PlainCase{"byte_ranges", QByteArray(kLive) + "#EXTINF:2,\n#EXT-X-BYTERANGE:100@0\na.ts\n",
                   false},
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PlainCase>& info) { return info.param.label; });
 
 TEST(HlsPlaylistTest, NumbersSegmentsFromTheMediaSequenceAndResolvesThemWhereTheListIs) {
-  const HlsPlaylist playlist = ParseHls(
-      QByteArray(kLive) + "#EXTINF:1.5,\nseg7.ts?t=1\n#EXTINF:2.0,title\n/other/seg8.ts\n",
-      kLocation);
+  const HlsPlaylist playlist =
+      ParseHls(QByteArray(kLive) + "#EXTINF:1.5,\nseg7.ts?t=1\n#EXTINF:2.0,title\n/other/seg8.ts\n",
+               kLocation);
   ASSERT_EQ(playlist.segments.size(), 2U);
   EXPECT_EQ(playlist.targetSeconds, 2);
   EXPECT_EQ(playlist.segments[0].uri, QUrl("http://cdn.example/live/ch/seg7.ts?t=1"));
@@ -88,8 +88,9 @@ class LiveChannel {
   void Add() {
     server_.Put(SegmentPath(next_), {"video/mp2t", Segment(next_)});
     ++next_;
-    QByteArray text = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
-                      QByteArray::number(next_ - 3) + "\n";
+    QByteArray text =
+        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(next_ - 3) +
+        "\n";
     for (int i = next_ - 3; i < next_; ++i)
       text += "#EXTINF:1.0,\nseg" + QByteArray::number(i) + ".ts\n";
     server_.Put(path_, {"application/vnd.apple.mpegurl", text});
@@ -159,8 +160,8 @@ TEST(HlsFeedTest, FollowsTheChannelAsItsPlaylistGrows) {
   ASSERT_TRUE(feed);
   channel.Add();
   channel.Add();
-  const QByteArray expected = LiveChannel::Segment(2) + LiveChannel::Segment(3) +
-                              LiveChannel::Segment(4);
+  const QByteArray expected =
+      LiveChannel::Segment(2) + LiveChannel::Segment(3) + LiveChannel::Segment(4);
   EXPECT_TRUE(QTest::qWaitFor([&] { return feed->Buffer().Held() >= expected.size(); }, 5000));
   EXPECT_EQ(feed->Buffer().Head(expected.size() + 1), expected);
   EXPECT_EQ(feed->Buffer().Ending(), FeedBuffer::End::None);
@@ -171,9 +172,8 @@ TEST(HlsFeedTest, EndsAsABrokenStreamWhenThePlaylistIsGone) {
   const std::shared_ptr<StreamFeed> feed = ResolvedFeed(channel.Url().toUtf8());
   ASSERT_TRUE(feed);
   channel.Remove();
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return feed->Buffer().Ending() != FeedBuffer::End::None; },
-      3 * StreamFeed::kSilenceMilliseconds));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return feed->Buffer().Ending() != FeedBuffer::End::None; },
+                              3 * StreamFeed::kSilenceMilliseconds));
   char byte = 0;
   EXPECT_GT(feed->Buffer().Read(&byte, 1), 0) << "what came is still read";
   EXPECT_EQ(feed->Buffer().Ending(), FeedBuffer::End::Finished);

@@ -91,7 +91,8 @@ QString ChannelOf(const QByteArray& path) {
   return parts.size() > 2 ? QString::fromLatin1(parts[1]) : QString();
 }
 
-const QByteArray kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const QByteArray kNotFound =
+    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 const QByteArray kRefused =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
