@@ -96,9 +96,11 @@ class LiveChannel {
     server_.Put(path_, {"application/vnd.apple.mpegurl", text});
   }
 
+  static constexpr qsizetype kSegmentBytes = qsizetype{2} * 188;
+
   // Two packets whose payload tells the segment.
   static QByteArray Segment(int number) {
-    QByteArray packets(2 * 188, static_cast<char>(number));
+    QByteArray packets(kSegmentBytes, static_cast<char>(number));
     packets[0] = packets[188] = 0x47;
     return packets;
   }
@@ -143,7 +145,8 @@ TEST(HlsFeedTest, ReadsALiveChannelFromTheFetchTheLookMade) {
 
     const std::shared_ptr<StreamFeed> feed = ResolvedFeed(address);
     ASSERT_TRUE(feed) << path.constData();
-    EXPECT_EQ(feed->Buffer().Head(2 * 188), LiveChannel::Segment(2)) << path.constData();
+    EXPECT_EQ(feed->Buffer().Head(LiveChannel::kSegmentBytes), LiveChannel::Segment(2))
+        << path.constData();
     EXPECT_EQ(channel.Requests(path), 1) << path.constData();
     EXPECT_EQ(channel.Requests(channel.SegmentPath(0)) + channel.Requests(channel.SegmentPath(1)),
               0);
@@ -190,7 +193,7 @@ TEST(HlsFeedTest, AMasterPlaylistIsFetchedOnceAndItsBestVariantFollowed) {
 
   const std::shared_ptr<StreamFeed> feed = ResolvedFeed(address);
   ASSERT_TRUE(feed);
-  EXPECT_EQ(feed->Buffer().Head(2 * 188), LiveChannel::Segment(2));
+  EXPECT_EQ(feed->Buffer().Head(LiveChannel::kSegmentBytes), LiveChannel::Segment(2));
   EXPECT_EQ(masters.Requests().size(), 1);
 }
 

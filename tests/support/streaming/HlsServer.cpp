@@ -18,7 +18,9 @@ namespace {
 constexpr int kPlaylistLength = 5;
 constexpr int kStartTimeoutMs = 60000;
 
-QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder) {
+QStringList HlsArguments(int segmentSeconds, int variant, HlsServer::Size size,
+                         const QString& folder) {
+  const bool high = size == HlsServer::Size::HighDefinition;
   return {"-hide_banner",
           "-nostdin",
           "-loglevel",
@@ -27,7 +29,7 @@ QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder)
           "-f",
           "lavfi",
           "-i",
-          "testsrc2=size=640x360:rate=25",
+          high ? "testsrc2=size=1280x720:rate=25" : "testsrc2=size=640x360:rate=25",
           "-f",
           "lavfi",
           "-i",
@@ -41,7 +43,7 @@ QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder)
           "-pix_fmt",
           "yuv420p",
           "-b:v",
-          "1500k",
+          high ? "3000k" : "1500k",
           "-g",
           "25",
           "-keyint_min",
@@ -114,11 +116,12 @@ struct HlsServer::Source {
   bool playlistGone = false;
 };
 
-HlsServer::HlsServer(int segmentSeconds, int variant) : source_(std::make_unique<Source>()) {
+HlsServer::HlsServer(int segmentSeconds, int variant, Size size)
+    : source_(std::make_unique<Source>()) {
   Source& source = *source_;
   const QString playlist = source.folder.filePath("live.m3u8");
   source.ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  source.ffmpeg.start("ffmpeg", HlsArguments(segmentSeconds, variant, source.folder.path()));
+  source.ffmpeg.start("ffmpeg", HlsArguments(segmentSeconds, variant, size, source.folder.path()));
   const QDeadlineTimer deadline(kStartTimeoutMs);
   while (SegmentsListed(playlist) < kPlaylistLength) {
     if (deadline.hasExpired() || source.ffmpeg.state() == QProcess::NotRunning)

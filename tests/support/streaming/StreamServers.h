@@ -86,7 +86,9 @@ class HlsServer {
     Clock::time_point when;
   };
 
-  HlsServer(int segmentSeconds, int variant);
+  enum class Size { Small, HighDefinition };  // 640x360 at 1.5 Mbit/s, 1280x720 at 3 Mbit/s
+
+  HlsServer(int segmentSeconds, int variant, Size size = Size::Small);
   ~HlsServer();
   HlsServer(const HlsServer&) = delete;
   HlsServer& operator=(const HlsServer&) = delete;
