@@ -44,8 +44,14 @@ void HlsFeed::Fetch(const QUrl& url, Fetching what) {
   // fetch waits until they have returned.
   fetched_->OnChange([this, fetched = fetched_.get()] {
     if (fetching_ == Fetching::Segment) buffer_->Received(fetched->TakeAll());
-    if (fetched->Ending() != FeedBuffer::End::None || fetched->Held() > kMaxPlaylistBytes)
-      QMetaObject::invokeMethod(this, &HlsFeed::Fetched, Qt::QueuedConnection);
+    if (fetched->Ending() != FeedBuffer::End::None || fetched->Held() > kMaxPlaylistBytes) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, fetched] {
+            if (fetched_.get() == fetched) Fetched();
+          },
+          Qt::QueuedConnection);
+    }
   });
   QNetworkRequest request = request_;
   request.setUrl(url);
@@ -72,7 +78,7 @@ void HlsFeed::FetchNextSegment() {
 }
 
 void HlsFeed::Fetched() {
-  if (!fetched_ || ended_) return;
+  if (ended_) return;
   // Both go only now, outside the fetch's handlers.
   const std::shared_ptr<FeedBuffer> fetched = std::move(fetched_);
   fetched->OnChange({});

@@ -103,7 +103,9 @@ HlsPlaylist ParseHls(const QByteArray& bytes, const QUrl& location) {
 bool IsPlainLive(const HlsPlaylist& playlist) {
   if (playlist.encrypted) return false;
   if (playlist.Master()) return !playlist.renditions;
-  return !playlist.segments.empty() && !playlist.ended && !playlist.mapped && !playlist.ranges &&
+  // Every media playlist names its target duration: a list of channels names none.
+  return playlist.targetSeconds > 0 && !playlist.segments.empty() && !playlist.ended &&
+         !playlist.mapped && !playlist.ranges &&
          std::ranges::none_of(playlist.segments, [](const HlsSegment& segment) {
            return NamedOtherThanTs(segment.uri);
          });

@@ -39,9 +39,9 @@ struct HlsPlaylist {
 // The playlist `bytes` fetched from `location` (the address after any redirection).
 HlsPlaylist ParseHls(const QByteArray& bytes, const QUrl& location);
 
-// Whether efir reads the channel itself: a live media playlist of MPEG-TS segments in the
-// clear, whole files each; or a master playlist without renditions beside its variants, whose
-// chosen variant decides.
+// Whether efir reads the channel itself: a live media playlist (one that names its target
+// duration) of MPEG-TS segments in the clear, whole files each; or a master playlist without
+// renditions beside its variants, whose chosen variant decides.
 bool IsPlainLive(const HlsPlaylist& playlist);
 
 // The variant the engine would play: the highest bandwidth, the first of equals.

@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"video_on_demand",
                   QByteArray(kLive) + "#EXT-X-PLAYLIST-TYPE:VOD\n#EXTINF:2,\na.ts\n", false},
         PlainCase{"no_segments", kLive, false},
+        PlainCase{"list_of_channels", "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1.ts\n", false},
         PlainCase{"master", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n", true},
         PlainCase{"master_with_sound_beside",
                   "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"en.m3u8\"\n"
