@@ -17,8 +17,12 @@
 // as x264's B-pyramid does, has its first picture held back by the decoder until it has
 // decoded that many more, which the difference between the two shows.
 //
+// The same for an HLS provider: ready neighbours by a double click and by Up/Down in full
+// screen, cold switches beside them, and what keeping two 720p HLS neighbours ready costs.
+//
 // zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
-// "file", "failures", "neighbours" or "ready-cost"; all by default.
+// "file", "failures", "neighbours", "ready-cost", "hls-neighbours" or "hls-ready-cost"; all by
+// default.
 
 #include <QApplication>
 #include <QDir>
@@ -373,16 +377,15 @@ int NextRow(int row, int& step) {
 // full screen, as on a TV remote.
 enum class Switching { DoubleClick, FullScreenKey };
 
+// The joins of the channel on a row, for its limit; null where they tell none.
+using RowJoins = std::function<const streaming::JoinLog*(int row)>;
+
 // Switches to the row next to the playing one, each after the channel has played long enough
 // for its neighbours to be ready (where the provider allows), in the window's list of the
 // provider's channels. With `cold`, no neighbour is kept ready. The first switch, a double
 // click, is not counted.
-Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold,
-                      Switching switching = Switching::DoubleClick) {
-  const streaming::ProviderServer server(testmedia::BroadcastClips(kProviderChannels), allowance);
-  Entries entries;
-  for (int channel = 0; channel < kProviderChannels; ++channel)
-    entries.emplace_back(QString("Канал %1").arg(channel + 1), server.Url(channel));
+Zapping ZapRows(PlaybackWindow& window, const Entries& entries, const RowJoins& joins, int switches,
+                bool cold, Switching switching) {
   // A fresh list: one blank entry, which the first channel fills.
   window.Choose("", "");
   TValueListEditor& list = *window.Form().ValueListEditor1;
@@ -411,7 +414,8 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
     const bool seen = arrival.seen && arrival.heard;
     if (i == 0 && seen && byKey) window.Form().Panel1DblClick(nullptr);
     const double seenAfter = arrival.seen.value_or(0);
-    const auto join = server.Joins(row - 1).FirstSince(click);
+    const streaming::JoinLog* log = joins(row);
+    const auto join = log ? log->FirstSince(click) : std::nullopt;
     if (i > 0 && seen) {
       onScreen.push_back(seenAfter);
       heard.push_back(*arrival.heard);
@@ -428,6 +432,27 @@ Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches,
   if (byKey) window.Form().Panel1DblClick(nullptr);
   window.Choose("", "");
   return {Summarise(ours), Summarise(onScreen), Summarise(limits), missed, Summarise(heard)};
+}
+
+Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold,
+                      Switching switching = Switching::DoubleClick) {
+  const streaming::ProviderServer server(testmedia::BroadcastClips(kProviderChannels), allowance);
+  Entries entries;
+  for (int channel = 0; channel < kProviderChannels; ++channel)
+    entries.emplace_back(QString("Канал %1").arg(channel + 1), server.Url(channel));
+  return ZapRows(
+      window, entries, [&server](int row) { return &server.Joins(row - 1); }, switches, cold,
+      switching);
+}
+
+// The channels of one HLS provider: one live channel under as many addresses, every other one
+// without a suffix.
+Entries HlsProviderEntries(const streaming::HlsServer& server) {
+  Entries entries;
+  for (int channel = 0; channel < kProviderChannels; ++channel)
+    entries.emplace_back(QString("HLS %1").arg(channel + 1),
+                         server.ChannelUrl(QString::number(channel + 1), channel % 2 == 0));
+  return entries;
 }
 
 void PrintNeighbours(const char* description, const char* how, const Zapping& zapping) {
@@ -477,6 +502,30 @@ bool MeasureNeighbours(PlaybackWindow& window, int switches) {
   return met && keyMet;
 }
 
+// Ready HLS neighbours of 2 s segments, by a double click and by Up/Down in full screen; cold
+// switches to the same rows beside them, against the joins' limit.
+bool MeasureHlsNeighbours(PlaybackWindow& window, int switches) {
+  const streaming::HlsServer server(2, 0);
+  const Entries entries = HlsProviderEntries(server);
+  const RowJoins none = [](int) -> const streaming::JoinLog* { return nullptr; };
+  const char* description = "HLS provider, 2 s segments";
+  const Zapping ready = ZapRows(window, entries, none, switches, false, Switching::DoubleClick);
+  PrintNeighbours(description, "ready", ready);
+  const Zapping byKey = ZapRows(window, entries, none, switches, false, Switching::FullScreenKey);
+  PrintNeighbours(description, "ready, key", byKey);
+  // Only cold switches make joins: every playlist request after the click counts as one.
+  const Zapping cold = ZapRows(
+      window, entries, [&server](int) { return &server.Joins(); }, switches, true,
+      Switching::DoubleClick);
+  PrintNeighbours(description, "cold", cold);
+  const bool met = ReadyMet(ready) && ReadyMet(byKey);
+  std::printf(
+      "%-34s target: ready on screen median <= %.2f s, p90 <= %.1f s, sound median <= %.1f s: "
+      "%s\n",
+      description, kReadyMedianTarget, kReadyP90Target, kReadySoundTarget, met ? "met" : "NOT met");
+  return met;
+}
+
 // Processor seconds each thread has used so far, by name, from the system's accounting.
 std::map<QString, double> ThreadSeconds() {
   std::map<QString, double> seconds;
@@ -494,18 +543,16 @@ std::map<QString, double> ThreadSeconds() {
   return seconds;
 }
 
-// Two full-HD channels kept ready while nothing plays: the processor share of the threads that
-// feed them (ours and the network access's) and the most they hold.
-void MeasureReadyCost() {
+// Two channels kept ready while nothing plays: the processor share of the threads that feed
+// them (ours and the network access's) and the most they hold.
+void MeasureReadyCost(const char* description, const QString& first, const QString& second) {
   constexpr int kSeconds = 10;
-  const std::vector<QString> clips(2, testmedia::HighDefinitionClip());
-  const streaming::ProviderServer server(clips, Allowance::Many);
   ComPtr<IReadySources> sources;
   CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
                    sources.Receive());
-  const std::u16string first = server.Url(0).toStdU16String();
-  const std::u16string second = server.Url(1).toStdU16String();
-  const LPCWSTR addresses[] = {first.c_str(), second.c_str()};
+  const std::u16string firstText = first.toStdU16String();
+  const std::u16string secondText = second.toStdU16String();
+  const LPCWSTR addresses[] = {firstText.c_str(), secondText.c_str()};
   sources->KeepReady(addresses, 2);
   QTest::qWait(1000);
   const std::map<QString, double> before = ThreadSeconds();
@@ -528,9 +575,20 @@ void MeasureReadyCost() {
   std::printf(
       "%-34s each: %.1f %% of one core, at most %.1f MB held (%d ready)   target: <= 10 %%, "
       "<= 64 MB: %s\n",
-      "ready neighbour, 1080p50", 100 * share, megabytes, 2,
-      share <= 0.1 && megabytes <= 64 ? "met" : "NOT met");
+      description, 100 * share, megabytes, 2, share <= 0.1 && megabytes <= 64 ? "met" : "NOT met");
   std::fflush(stdout);
+}
+
+void MeasureTsReadyCost() {
+  const std::vector<QString> clips(2, testmedia::HighDefinitionClip());
+  const streaming::ProviderServer server(clips, Allowance::Many);
+  MeasureReadyCost("ready neighbour, 1080p50", server.Url(0), server.Url(1));
+}
+
+void MeasureHlsReadyCost() {
+  const streaming::HlsServer server(2, 0, streaming::HlsServer::Size::HighDefinition);
+  MeasureReadyCost("ready HLS neighbour, 720p25", server.ChannelUrl("1", true),
+                   server.ChannelUrl("2", false));
 }
 
 struct KindMaker {
@@ -622,7 +680,9 @@ int main(int argc, char** argv) try {
       met &= Measure(window, kind, switches, efirOnly);
     }
     if (Wanted("neighbours", chosen)) met &= MeasureNeighbours(window, switches);
-    if (Wanted("ready-cost", chosen)) MeasureReadyCost();
+    if (Wanted("hls-neighbours", chosen)) met &= MeasureHlsNeighbours(window, switches);
+    if (Wanted("ready-cost", chosen)) MeasureTsReadyCost();
+    if (Wanted("hls-ready-cost", chosen)) MeasureHlsReadyCost();
     if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
     if (Wanted("failures", chosen)) {
       const streaming::ClosedPort closed;

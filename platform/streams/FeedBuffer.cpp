@@ -22,9 +22,10 @@ void FeedBuffer::Received(const QByteArray& bytes) {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
     arrived_ = true;
-    if (keepFromKeyFrames_ && notTransportStream_) return;
+    if (KeptReadyLocked() && notTransportStream_) return;
     held_ += bytes;
     if (keepFromKeyFrames_) TrimToKeyFrame();
+    if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
   }
   changed_.notify_all();
@@ -39,11 +40,13 @@ void FeedBuffer::TrimToKeyFrame() {
     fromKeyFrame_ = true;
   }
   const bool lost = !startPoint_.Aligned() && scanned_ > kAlignmentBytes;
-  if (lost || held_.size() > kMaxReadyBytes) {
-    notTransportStream_ = true;
-    held_.clear();
-    scanned_ = 0;
-  }
+  if (lost || held_.size() > kMaxReadyBytes) Drop();
+}
+
+void FeedBuffer::Drop() {
+  notTransportStream_ = true;
+  held_.clear();
+  scanned_ = 0;
 }
 
 void FeedBuffer::Ended(End end) {
@@ -59,6 +62,32 @@ void FeedBuffer::Ended(End end) {
   if (change) change();
 }
 
+void FeedBuffer::Refuse() {
+  std::function<void()> change;
+  {
+    const std::lock_guard lock(mutex_);
+    if (end_ != End::None) return;
+    end_ = End::Refused;
+    change = change_;
+  }
+  changed_.notify_all();
+  if (change) change();
+}
+
+void FeedBuffer::Unfit() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (end_ != End::None) return;
+    Drop();
+  }
+  Ended(End::Finished);
+}
+
+void FeedBuffer::SegmentStarts() {
+  const std::lock_guard lock(mutex_);
+  if (keepLastSegment_) held_.clear();
+}
+
 void FeedBuffer::OnChange(std::function<void()> change) {
   const std::lock_guard lock(mutex_);
   change_ = std::move(change);
@@ -66,7 +95,7 @@ void FeedBuffer::OnChange(std::function<void()> change) {
 
 bool FeedBuffer::HasRoom() const {
   const std::lock_guard lock(mutex_);
-  return keepFromKeyFrames_ || held_.size() < kMaxAheadBytes;
+  return KeptReadyLocked() || held_.size() < kMaxAheadBytes;
 }
 
 void FeedBuffer::OnRoomMade(std::function<void()> roomMade) {
@@ -105,6 +134,16 @@ void FeedBuffer::KeepFromKeyFrames(bool keep) {
   const std::lock_guard lock(mutex_);
   keepFromKeyFrames_ = keep;
   if (keep) TrimToKeyFrame();
+}
+
+void FeedBuffer::KeepLastSegment(bool keep) {
+  const std::lock_guard lock(mutex_);
+  keepLastSegment_ = keep;
+}
+
+bool FeedBuffer::KeptReady() const {
+  const std::lock_guard lock(mutex_);
+  return KeptReadyLocked();
 }
 
 FeedBuffer::End FeedBuffer::Ending() const {

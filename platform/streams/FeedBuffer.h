@@ -35,6 +35,13 @@ class FeedBuffer {
   void Responded(Response response);
   void Received(const QByteArray& bytes);
   void Ended(End end);
+  // Ends the stream as refused, whatever came before: one fetch of a stream that comes in
+  // many was refused.
+  void Refuse();
+  // Ends the stream as one that cannot be read as it comes, with nothing held.
+  void Unfit();
+  // A stream that comes in whole segments starts its next one.
+  void SegmentStarts();
   bool HasRoom() const;
   void OnRoomMade(std::function<void()> roomMade);
   // `change`, when set, is called on the network thread after each arrival and at the end.
@@ -48,6 +55,9 @@ class FeedBuffer {
   // Kept ready, the buffer holds the stream only from its latest key frame on, with the
   // program tables before it; read, it holds every byte not yet read.
   void KeepFromKeyFrames(bool keep);
+  // Kept ready so, a stream that comes in segments holds only its latest one.
+  void KeepLastSegment(bool keep);
+  bool KeptReady() const;
 
   // What the owner looks at.
   End Ending() const;
@@ -56,13 +66,17 @@ class FeedBuffer {
   qsizetype Held() const;
   // Whether a key frame has been found while kept ready.
   bool FromKeyFrame() const;
-  // Whether the bytes are no transport stream, or held no key frame within the bound.
+  // Whether the bytes are no transport stream, or held no key frame within the bound, or
+  // cannot be read as they come.
   bool NotTransportStream() const;
   // Everything held, taken out of the buffer.
   QByteArray TakeAll();
 
  private:
   void TrimToKeyFrame();
+  // Lets go of what is held, as no stream to keep.
+  void Drop();
+  bool KeptReadyLocked() const { return keepFromKeyFrames_ || keepLastSegment_; }
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -72,6 +86,7 @@ class FeedBuffer {
   bool arrived_ = false;
   bool cancelled_ = false;
   bool keepFromKeyFrames_ = false;
+  bool keepLastSegment_ = false;
   bool fromKeyFrame_ = false;
   bool notTransportStream_ = false;
   bool full_ = false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/streams/FeedBuffer.h"
+#include "platform/streams/HlsFeed.h"
 #include "platform/streams/HttpStream.h"
 
 namespace {
@@ -29,13 +30,11 @@ class Network {
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
 
-  std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
-                      int silenceMilliseconds) {
+  // `make` runs on the thread.
+  std::uint64_t Start(FeedBuffer& buffer, std::function<std::unique_ptr<FeedConnection>()> make) {
     const std::uint64_t id = ++lastId_;
-    buffer->OnRoomMade([id] { feednetwork::Pull(id); });
-    Post([this, id, request, buffer = std::move(buffer), silenceMilliseconds] {
-      requests_.emplace(id, std::make_unique<HttpStream>(request, buffer, silenceMilliseconds));
-    });
+    buffer.OnRoomMade([id] { feednetwork::Pull(id); });
+    Post([this, id, make = std::move(make)] { requests_.emplace(id, make()); });
     return id;
   }
 
@@ -57,7 +56,7 @@ class Network {
 
   QThread thread_;
   QObject context_;
-  std::map<std::uint64_t, std::unique_ptr<HttpStream>> requests_;
+  std::map<std::uint64_t, std::unique_ptr<FeedConnection>> requests_;
   std::atomic<std::uint64_t> lastId_ = 0;
 };
 
@@ -71,22 +70,39 @@ void EndNetwork() {
   networkEnded = true;
 }
 
-}  // namespace
-
-namespace feednetwork {
-
-std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
-                    int silenceMilliseconds) {
+std::uint64_t StartOnThread(FeedBuffer& buffer,
+                            std::function<std::unique_ptr<FeedConnection>()> make) {
   const std::lock_guard lock(networkMutex);
   if (networkEnded) {
-    buffer->Ended(FeedBuffer::End::Refused);
+    buffer.Ended(FeedBuffer::End::Refused);
     return 0;
   }
   if (!network) {
     network = std::make_unique<Network>();
     qAddPostRoutine(EndNetwork);
   }
-  return network->Start(request, std::move(buffer), silenceMilliseconds);
+  return network->Start(buffer, std::move(make));
+}
+
+}  // namespace
+
+namespace feednetwork {
+
+std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
+                    int silenceMilliseconds) {
+  FeedBuffer& filled = *buffer;
+  return StartOnThread(filled, [request, buffer = std::move(buffer), silenceMilliseconds] {
+    return std::make_unique<HttpStream>(request, buffer, silenceMilliseconds);
+  });
+}
+
+std::uint64_t StartHls(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
+                       HlsStart start, int silenceMilliseconds) {
+  FeedBuffer& filled = *buffer;
+  return StartOnThread(
+      filled, [request, buffer = std::move(buffer), start = std::move(start), silenceMilliseconds] {
+        return std::make_unique<HlsFeed>(request, buffer, start, silenceMilliseconds);
+      });
 }
 
 void Close(std::uint64_t request) {

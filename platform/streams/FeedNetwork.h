@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/streams/HlsFeed.h"
+
 class FeedBuffer;
 
 namespace feednetwork {
@@ -16,6 +18,12 @@ namespace feednetwork {
 // that brings nothing for `silenceMilliseconds` has failed. Returns the number Close takes.
 std::uint64_t Start(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
                     int silenceMilliseconds);
+
+// Starts reading the live HLS channel of `request` (its header fields go with every fetch)
+// segment after segment into `buffer`, on the network thread (HlsFeed). Returns the number Close
+// takes.
+std::uint64_t StartHls(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
+                       HlsStart start, int silenceMilliseconds);
 
 // Ends the connection; the buffer keeps what it holds. Requests are started and closed in the
 // order these calls are made, so a connection closed before another is started is gone first.

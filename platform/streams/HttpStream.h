@@ -6,14 +6,15 @@
 // server closes. Redirections are followed; https goes over TLS. Lives on the feeds' thread.
 
 #include <QNetworkRequest>
-#include <QObject>
 #include <QTimer>
 #include <memory>
+
+#include "platform/streams/FeedConnection.h"
 
 class FeedBuffer;
 class QTcpSocket;
 
-class HttpStream : public QObject {
+class HttpStream : public FeedConnection {
  public:
   // Starts at once; `silenceMilliseconds` without a byte ends the stream as failed.
   HttpStream(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
@@ -23,7 +24,7 @@ class HttpStream : public QObject {
   HttpStream& operator=(const HttpStream&) = delete;
 
   // Reads on from the socket while the buffer has room.
-  void Pull();
+  void Pull() override;
 
  private:
   void Connect(const QUrl& url);

@@ -105,6 +105,16 @@ class M3uReader {
 
 }  // namespace
 
+bool StartsAsPlaylist(const QByteArray& bytes) {
+  const QByteArrayView text =
+      bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+  return text.startsWith("#EXTM3U");
+}
+
+bool TypedAsPlaylist(const QByteArray& contentType) {
+  return QString::fromLatin1(contentType).contains(u"mpegurl", Qt::CaseInsensitive);
+}
+
 void BoundPlaylistBytes(QByteArray& bytes) {
   if (bytes.size() <= kMaxPlaylistBytes) return;
   bytes.truncate(kMaxPlaylistBytes);

@@ -26,6 +26,12 @@ struct M3uPlaylist {
   std::vector<PlaylistEntry> entries;
 };
 
+// Whether bytes start as an extended M3U playlist does ("#EXTM3U", after any byte order mark).
+bool StartsAsPlaylist(const QByteArray& bytes);
+
+// Whether a response's content type is one of a playlist (…mpegurl).
+bool TypedAsPlaylist(const QByteArray& contentType);
+
 // Cuts bytes read past kMaxPlaylistBytes back to the last whole line within the bound.
 void BoundPlaylistBytes(QByteArray& bytes);
 

@@ -9,6 +9,7 @@
 #include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/PlaylistSource.h"
 #include "platform/streams/StreamAddress.h"
+#include "platform/streams/StreamFeed.h"
 
 namespace {
 
@@ -53,6 +54,18 @@ struct Look {
   std::shared_ptr<StreamFeed> feed;  // of a stream
 };
 
+// A live HLS channel is read on from the playlist the look fetched, once its first segment
+// comes; one that is not plain, or gives no segment in time, goes to the engine as typed.
+Look ReadLiveHls(const QByteArray& address, const PlaylistSource& source, QDeadlineTimer deadline,
+                 const EventWait& wait, const QByteArray& userAgent) {
+  auto feed =
+      std::make_shared<StreamFeed>(address, userAgent, HlsStart{source.bytes, source.location});
+  const FeedBuffer& buffer = feed->Buffer();
+  feed->WaitFor([&buffer] { return buffer.Held() > 0; }, deadline, wait);
+  if (buffer.Held() == 0) return {};
+  return {Look::Kind::Stream, {}, std::move(feed)};
+}
+
 Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait& wait,
             const QByteArray& userAgent) {
   PlaylistSource source = ReadPlaylistSource(QString::fromUtf8(address), deadline, wait, userAgent);
@@ -64,8 +77,8 @@ Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait&
     case PlaylistSource::Kind::Playlist:
       break;
   }
-  const M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
-  if (playlist.hls) return {};
+  const M3uPlaylist playlist = ParseM3u(source.bytes, source.location);
+  if (playlist.hls) return ReadLiveHls(address, source, deadline, wait, userAgent);
   const QByteArray fields = TypedFields(address);
   Look look{Look::Kind::M3u, {}, {}};
   look.entries.reserve(static_cast<qsizetype>(playlist.entries.size()));

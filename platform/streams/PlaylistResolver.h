@@ -3,7 +3,8 @@
 // What the engine is given to play for an address. The engine would read an M3U playlist whole,
 // however large it is, so an address that may be one is looked at before the engine gets it: a
 // playlist is read here, within its bounds, and the engine gets its entries one at a time instead;
-// an HLS playlist is one stream, which the engine reads itself.
+// an HLS playlist is one stream, which efir reads itself where it is a plain live one, and the
+// engine otherwise.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -32,7 +33,8 @@ class PlaylistResolver {
   std::optional<QByteArray> Next();
 
   // The connection that looking at the address Next() gave last opened, for the engine to read
-  // that stream from; null when it made none that can be played so.
+  // that stream from (a live HLS channel's segments, read on from the playlist fetched to look);
+  // null when it made none that can be played so.
   std::shared_ptr<StreamFeed> TakeFeed() { return std::move(feed_); }
 
  private:

@@ -20,18 +20,8 @@ bool NamedAsMedia(const QUrl& location) {
   return kMediaSuffixes.contains(QFileInfo(location.path()).suffix(), Qt::CaseInsensitive);
 }
 
-bool TypedAsPlaylist(const QByteArray& contentType) {
-  return QString::fromLatin1(contentType).contains(u"mpegurl", Qt::CaseInsensitive);
-}
-
-bool StartsAsPlaylist(const QByteArray& bytes) {
-  const QByteArrayView text =
-      bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
-  return text.startsWith("#EXTM3U");
-}
-
 // Until this much has come, the first line cannot tell a playlist from a stream.
-constexpr qsizetype kHeadBytes = 10;
+constexpr qsizetype kHeadBytes = StreamFeed::kPlaylistHeadBytes;
 
 PlaylistSource Playlist(QByteArray bytes, const QUrl& location) {
   BoundPlaylistBytes(bytes);
@@ -63,10 +53,7 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const Even
   auto feed = std::make_shared<StreamFeed>(address.toUtf8(), userAgent);
   FeedBuffer& buffer = feed->Buffer();
   const bool named = IsPlaylistName(address);
-  const auto playlist = [&buffer] {
-    return TypedAsPlaylist(buffer.Responses().contentType) ||
-           StartsAsPlaylist(buffer.Head(kHeadBytes));
-  };
+  const auto playlist = [&feed] { return feed->HoldsPlaylist(); };
   if (!named) {
     feed->WaitFor([&buffer] { return buffer.Held() >= kHeadBytes; }, deadline, wait);
     if (buffer.Held() >= kHeadBytes && !playlist()) {

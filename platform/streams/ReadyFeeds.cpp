@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <map>
+#include <optional>
 
 #include "platform/streams/AddressParts.h"
 
@@ -48,9 +49,27 @@ Ready* State() {
 }
 
 bool Keepable(const QByteArray& address, const Ready& ready) {
-  const QString text = QString::fromUtf8(address);
-  return IsHttpAddress(text) && !IsPlaylistName(text) && !ready.unfit.contains(address) &&
+  return IsHttpAddress(QString::fromUtf8(address)) && !ready.unfit.contains(address) &&
          !ready.limitedProviders.contains(ProviderOf(address));
+}
+
+std::shared_ptr<StreamFeed> ReadyFeed(const QByteArray& address, const QByteArray& userAgent,
+                                      const std::optional<HlsStart>& hls) {
+  auto feed = hls ? std::make_shared<StreamFeed>(address, userAgent, *hls)
+                  : std::make_shared<StreamFeed>(address, userAgent);
+  feed->KeepReady(true);
+  return feed;
+}
+
+// A ready connection that brought a playlist is read on as an HLS channel from it; one named
+// as a playlist is one from the start.
+std::shared_ptr<StreamFeed> StartReady(const QByteArray& address, const QByteArray& userAgent) {
+  const bool named = IsPlaylistName(QString::fromUtf8(address));
+  return ReadyFeed(address, userAgent, named ? std::optional<HlsStart>(HlsStart{}) : std::nullopt);
+}
+
+bool CameAsPlaylist(const StreamFeed& feed) {
+  return feed.Buffer().Ending() == FeedBuffer::End::Finished && feed.HoldsPlaylist();
 }
 
 void Limit(Ready& ready, const QString& provider) {
@@ -59,9 +78,11 @@ void Limit(Ready& ready, const QString& provider) {
                 [&](const auto& entry) { return entry.second->Provider() == provider; });
 }
 
+// A playlist on its way is read on as an HLS channel once whole.
 bool TransportStream(const StreamFeed& feed) {
   const QByteArray head = feed.Buffer().Head(1);
-  return !feed.Buffer().NotTransportStream() && (head.isEmpty() || head[0] == kSync);
+  return !feed.Buffer().NotTransportStream() &&
+         (head.isEmpty() || head[0] == kSync || feed.HoldsPlaylist());
 }
 
 void Check() {
@@ -69,6 +90,11 @@ void Check() {
   Ready& ready = *State();
   QSet<QString> refused;
   for (auto entry = ready.feeds.begin(); entry != ready.feeds.end();) {
+    if (CameAsPlaylist(*entry->second)) {
+      FeedBuffer& buffer = entry->second->Buffer();
+      entry->second = ReadyFeed(entry->first, ready.userAgent,
+                                HlsStart{buffer.TakeAll(), buffer.Responses().location});
+    }
     const StreamFeed& feed = *entry->second;
     const FeedBuffer::End end = feed.Buffer().Ending();
     if (end == FeedBuffer::End::Refused) refused.insert(feed.Provider());
@@ -90,9 +116,7 @@ void KeepReady(const QList<QByteArray>& addresses) {
   std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
   for (const QByteArray& address : addresses) {
     if (ready.feeds.contains(address) || !Keepable(address, ready)) continue;
-    auto feed = std::make_shared<StreamFeed>(address, ready.userAgent);
-    feed->Buffer().KeepFromKeyFrames(true);
-    ready.feeds.emplace(address, std::move(feed));
+    ready.feeds.emplace(address, StartReady(address, ready.userAgent));
   }
   if (!ready.feeds.empty()) ready.check.start();
 }
@@ -106,7 +130,7 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
   if (found == ready.feeds.end()) return nullptr;
   std::shared_ptr<StreamFeed> feed = std::move(found->second);
   ready.feeds.erase(found);
-  feed->Buffer().KeepFromKeyFrames(false);
+  feed->KeepReady(false);
   return feed;
 }
 

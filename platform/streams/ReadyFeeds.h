@@ -2,9 +2,11 @@
 
 // The streams kept ready for the channels the program may switch to next, so that a switch to
 // one of them starts from bytes already there: each a feed of its own, held from its latest
-// key frame. Only MPEG-TS over http(s) is kept so. A provider (scheme, host and port) that
-// refuses a ready connection, or whose playing stream breaks off soon after one was made, gets
-// none for the rest of the run. GUI thread only; the feeds go when the application ends.
+// key frame, or a live HLS channel from its latest segment (its playlist refreshed, no
+// connection held between fetches). Only MPEG-TS over http(s), and HLS of it, is kept so. A
+// provider (scheme, host and port) that refuses a ready connection, or whose playing stream breaks
+// off soon after one was made, gets none for the rest of the run. GUI thread only; the feeds go
+// when the application ends.
 
 #include <QByteArray>
 #include <QList>

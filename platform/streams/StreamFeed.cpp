@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "platform/streams/FeedNetwork.h"
+#include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
 
@@ -27,6 +28,14 @@ StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
   request_ = feednetwork::Start(StreamRequest(address, userAgent), buffer_, kSilenceMilliseconds);
 }
 
+StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
+                       const HlsStart& start)
+    : provider_(ProviderOf(address)), hls_(true) {
+  opened_.start();
+  request_ = feednetwork::StartHls(StreamRequest(address, userAgent), buffer_, start,
+                                   kSilenceMilliseconds);
+}
+
 StreamFeed::~StreamFeed() { Close(); }
 
 void StreamFeed::Close() {
@@ -47,6 +56,19 @@ void StreamFeed::WaitFor(const std::function<bool()>& done, QDeadlineTimer deadl
   while (goOn && !done() && buffer_->Ending() == FeedBuffer::End::None && !deadline.hasExpired())
     goOn = wait(static_cast<int>(deadline.remainingTime()));
   buffer_->OnChange({});
+}
+
+bool StreamFeed::HoldsPlaylist() const {
+  return TypedAsPlaylist(buffer_->Responses().contentType) ||
+         StartsAsPlaylist(buffer_->Head(kPlaylistHeadBytes));
+}
+
+void StreamFeed::KeepReady(bool keep) {
+  if (hls_) {
+    buffer_->KeepLastSegment(keep);
+  } else {
+    buffer_->KeepFromKeyFrames(keep);
+  }
 }
 
 bool StreamFeed::Playable() const {

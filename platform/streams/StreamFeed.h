@@ -13,15 +13,21 @@
 
 #include "platform/streams/EventWait.h"
 #include "platform/streams/FeedBuffer.h"
+#include "platform/streams/HlsStart.h"
 
 class StreamFeed {
  public:
   // A connection that brings nothing for this long has failed.
   static constexpr int kSilenceMilliseconds = 5000;
+  // Until this much has come, the first line cannot tell a playlist from a stream.
+  static constexpr qsizetype kPlaylistHeadBytes = 10;
 
   // Connects to `address` as typed (header fields after a "|"), sending `userAgent` when the
   // address names none.
   StreamFeed(const QByteArray& address, const QByteArray& userAgent);
+  // Reads the live HLS channel of `address` itself, its segments one after the other as one
+  // transport stream (HlsFeed), from its playlist as `start` has it.
+  StreamFeed(const QByteArray& address, const QByteArray& userAgent, const HlsStart& start);
   ~StreamFeed();
   StreamFeed(const StreamFeed&) = delete;
   StreamFeed& operator=(const StreamFeed&) = delete;
@@ -39,6 +45,13 @@ class StreamFeed {
   // is not told. A file of known length may need seeking, which a feed cannot do.
   bool Playable() const;
 
+  // Whether what has come is a playlist, by its content type or its first line.
+  bool HoldsPlaylist() const;
+
+  // Kept ready, the feed holds only what a reader can start from: a transport stream from its
+  // latest key frame, an HLS channel its latest segment.
+  void KeepReady(bool keep);
+
   // Ends the connection at once; a reader still gets what is held.
   void Close();
 
@@ -47,6 +60,7 @@ class StreamFeed {
   std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
   std::uint64_t request_ = 0;
   bool closed_ = false;
+  bool hls_ = false;
   QElapsedTimer opened_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/ProviderServer.h"
+#include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
 
 namespace {
@@ -203,6 +205,79 @@ TEST_F(NewestOnlyProviderTest, PlayingChannelComesBackAtOnceAndNoNeighbourIsKept
     QTest::qWait(2500);
   }
   EXPECT_EQ(server_.Connections(), afterLearning + 2) << "one per switch, none kept ready";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+// Channels of an HLS provider, rows 1 to 3: one live channel under three addresses, the middle
+// one without a suffix. Its segments last 2 s: a refresh comes no sooner than a second after
+// the fetch before it.
+class HlsProviderTest : public testing::Test {
+ protected:
+  static constexpr auto kShortestRefresh = 800ms;
+
+  HlsProviderTest() {
+    window_.Fill({{"HLS 1", server_.ChannelUrl("a", true)},
+                  {"HLS 2", server_.ChannelUrl("b", false)},
+                  {"HLS 3", server_.ChannelUrl("c", true)}});
+  }
+
+  int Requests(const QString& channel, bool playlist) const {
+    int count = 0;
+    for (const streaming::HlsServer::Request& request : server_.Requests())
+      count += request.channel == channel && request.playlist == playlist ? 1 : 0;
+    return count;
+  }
+
+  // Switches to the ready channel on `row` just after one of its refreshes, so that a fetch
+  // the switch made would come too soon after it to be a refresh; the picture shows at once.
+  void SwitchToReady(int row, const QString& channel) {
+    ASSERT_TRUE(WaitFor([&] { return Requests(channel, false) > 0; }, kReadyMs + 2000))
+        << "its last segment is fetched";
+    const int fetched = Requests(channel, true);
+    ASSERT_TRUE(WaitFor([&] { return Requests(channel, true) > fetched; }, 3000));
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    window_.ChooseRow(row);
+    ASSERT_TRUE(PictureShows(window_, kPictureMs));
+    EXPECT_LT(sinceClick.elapsed(), 600) << "a ready channel shows its picture at once";
+    EXPECT_TRUE(PlaysOn());
+    std::optional<streaming::Clock::time_point> last;
+    for (const streaming::HlsServer::Request& request : server_.Requests()) {
+      if (request.channel != channel || !request.playlist) continue;
+      if (last) {
+        EXPECT_GE(request.when - *last, kShortestRefresh) << "a fetch beyond the refreshes";
+      }
+      last = request.when;
+    }
+  }
+
+  streaming::HlsServer server_{2, 0};
+  DialogWatcher dialogs_;
+  PlaybackWindow window_;
+};
+
+TEST_F(HlsProviderTest, AReadyNeighbourShowsItsPictureAtOnceAndIsFetchedOnlyByItsRefreshes) {
+  window_.ChooseRow(1);
+  ASSERT_TRUE(PictureShows(window_, kPictureMs));
+  SwitchToReady(2, "b");
+  SwitchToReady(3, "c");
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(HlsProviderTest, NothingIsKeptReadyForAProviderThatRefusesAFetch) {
+  server_.SetRefused("b", true);
+  window_.ChooseRow(1);
+  ASSERT_TRUE(PictureShows(window_, kPictureMs));
+  ASSERT_TRUE(WaitFor([&] { return Requests("b", true) > 0; }, kReadyMs)) << "a ready fetch";
+  server_.SetRefused("b", false);
+  EXPECT_TRUE(PlaysOn()) << "the playing channel goes on";
+
+  const int afterRefusal = Requests("b", true);
+  window_.ChooseRow(3);
+  ASSERT_TRUE(PictureShows(window_, kPictureMs));
+  QTest::qWait(NeighboursReadyAfter.count() + kReadyMs);
+  EXPECT_EQ(Requests("b", true), afterRefusal) << "no neighbour is kept ready on that provider";
+  EXPECT_TRUE(PlaysOn());
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
 

@@ -120,4 +120,35 @@ TEST(FeedBufferTest, AWaitingReadGetsTheBytesThatComeLater) {
   EXPECT_EQ(QByteArray(into, 4), "live");
 }
 
+// An HLS channel kept ready holds its latest segment only; taken, it keeps every one after it.
+TEST(FeedBufferTest, KeptReadyAsSegmentsHoldsTheLatestSegmentAndTakenEveryOneAfter) {
+  FeedBuffer buffer;
+  buffer.KeepLastSegment(true);
+  for (const QByteArray segment : {"first", "second"}) {
+    buffer.SegmentStarts();
+    buffer.Received(segment.first(3));
+    buffer.Received(segment.sliced(3));
+  }
+  EXPECT_EQ(buffer.Head(100), "second");
+
+  buffer.KeepLastSegment(false);
+  buffer.SegmentStarts();
+  buffer.Received("third");
+  EXPECT_EQ(buffer.Head(100), "secondthird");
+}
+
+TEST(FeedBufferTest, ARefusalAfterBytesEndsAStreamOfManyFetchesAsRefused) {
+  FeedBuffer buffer;
+  buffer.Received("segment");
+  buffer.Refuse();
+  EXPECT_EQ(buffer.Ending(), FeedBuffer::End::Refused);
+
+  FeedBuffer unfit;
+  unfit.Received("#EXTM3U");
+  unfit.Unfit();
+  EXPECT_TRUE(unfit.NotTransportStream());
+  EXPECT_EQ(unfit.Held(), 0);
+  EXPECT_EQ(unfit.Ending(), FeedBuffer::End::Finished);
+}
+
 }  // namespace

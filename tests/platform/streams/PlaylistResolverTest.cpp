@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"an_address_that_is_no_file_is_tried_as_it_is",
                     [](Sources&) { return QByteArray("rtsp://127.0.0.1:9/live"); },
                     {"rtsp://127.0.0.1:9/live"}},
-        ResolveCase{"an_hls_playlist_is_read_by_the_engine",
+        ResolveCase{"an_hls_playlist_efir_cannot_read_goes_to_the_engine",
                     [](Sources& s) {
                       return s.Url("/hls/media.m3u8", "application/vnd.apple.mpegurl",
                                    "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nseg0.ts\n");

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <stdexcept>
@@ -17,7 +18,9 @@ namespace {
 constexpr int kPlaylistLength = 5;
 constexpr int kStartTimeoutMs = 60000;
 
-QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder) {
+QStringList HlsArguments(int segmentSeconds, int variant, HlsServer::Size size,
+                         const QString& folder) {
+  const bool high = size == HlsServer::Size::HighDefinition;
   return {"-hide_banner",
           "-nostdin",
           "-loglevel",
@@ -26,7 +29,7 @@ QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder)
           "-f",
           "lavfi",
           "-i",
-          "testsrc2=size=640x360:rate=25",
+          high ? "testsrc2=size=1280x720:rate=25" : "testsrc2=size=640x360:rate=25",
           "-f",
           "lavfi",
           "-i",
@@ -40,7 +43,7 @@ QStringList HlsArguments(int segmentSeconds, int variant, const QString& folder)
           "-pix_fmt",
           "yuv420p",
           "-b:v",
-          "1500k",
+          high ? "3000k" : "1500k",
           "-g",
           "25",
           "-keyint_min",
@@ -70,14 +73,30 @@ int SegmentsListed(const QString& playlist) {
   return static_cast<int>(file.readAll().count("#EXTINF"));
 }
 
-// The file a request asks for, by its path's last part; empty when it names none of ours.
-QString RequestedFile(const QByteArray& request, const QString& folder) {
+QByteArray RequestPath(const QByteArray& request) {
   const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
-  if (words.size() < 2) return {};
-  const QByteArray name = words[1].mid(words[1].lastIndexOf('/') + 1);
+  return words.size() < 2 ? QByteArray() : words[1];
+}
+
+// The file a request asks for, by its path's last part (a part without a suffix names the
+// playlist); empty when it names none of ours.
+QString RequestedFile(const QByteArray& path, const QString& folder) {
+  QByteArray name = path.mid(path.lastIndexOf('/') + 1);
   if (name.isEmpty() || name.startsWith('.')) return {};
+  if (!name.contains('.')) name = "live.m3u8";
   return QDir(folder).filePath(QString::fromLatin1(name));
 }
+
+// The channel a path belongs to: its first part when it has more than one.
+QString ChannelOf(const QByteArray& path) {
+  const QList<QByteArray> parts = path.split('/');
+  return parts.size() > 2 ? QString::fromLatin1(parts[1]) : QString();
+}
+
+const QByteArray kNotFound =
+    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const QByteArray kRefused =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 QByteArray Response(const QByteArray& body, const char* contentType) {
   return QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + contentType +
@@ -92,13 +111,17 @@ struct HlsServer::Source {
   QProcess ffmpeg;
   std::mutex mutex;
   std::vector<int> pendingJoins;  // playlist requests no segment has followed yet
+  std::vector<HlsServer::Request> requests;
+  QSet<QString> refused;
+  bool playlistGone = false;
 };
 
-HlsServer::HlsServer(int segmentSeconds, int variant) : source_(std::make_unique<Source>()) {
+HlsServer::HlsServer(int segmentSeconds, int variant, Size size)
+    : source_(std::make_unique<Source>()) {
   Source& source = *source_;
   const QString playlist = source.folder.filePath("live.m3u8");
   source.ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  source.ffmpeg.start("ffmpeg", HlsArguments(segmentSeconds, variant, source.folder.path()));
+  source.ffmpeg.start("ffmpeg", HlsArguments(segmentSeconds, variant, size, source.folder.path()));
   const QDeadlineTimer deadline(kStartTimeoutMs);
   while (SegmentsListed(playlist) < kPlaylistLength) {
     if (deadline.hasExpired() || source.ffmpeg.state() == QProcess::NotRunning)
@@ -106,14 +129,27 @@ HlsServer::HlsServer(int segmentSeconds, int variant) : source_(std::make_unique
     QThread::msleep(50);
   }
   listener_ = std::make_unique<Listener>([&source, joins = joins_](Connection& connection) {
-    const QByteArray request = connection.ReadRequest();
-    const QString path = RequestedFile(request, source.folder.path());
+    const QByteArray requestPath = RequestPath(connection.ReadRequest());
+    const QString path = RequestedFile(requestPath, source.folder.path());
+    const bool isPlaylist = path.endsWith(".m3u8");
+    const QString channel = ChannelOf(requestPath);
+    {
+      const std::lock_guard lock(source.mutex);
+      source.requests.push_back({channel, isPlaylist, Clock::now()});
+      if (source.refused.contains(channel)) {
+        connection.Send(kRefused);
+        return;
+      }
+      if (isPlaylist && source.playlistGone) {
+        connection.Send(kNotFound);
+        return;
+      }
+    }
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-      connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      connection.Send(kNotFound);
       return;
     }
-    const bool isPlaylist = path.endsWith(".m3u8");
     if (isPlaylist) {
       const std::lock_guard lock(source.mutex);
       source.pendingJoins.push_back(joins->Connected(Clock::now()));
@@ -136,6 +172,38 @@ HlsServer::~HlsServer() {
 
 QString HlsServer::Url() const {
   return QString("http://127.0.0.1:%1/live.m3u8").arg(listener_->Port());
+}
+
+QString HlsServer::ChannelUrl(const QString& channel, bool suffix) const {
+  return QString("http://127.0.0.1:%1/%2/%3")
+      .arg(listener_->Port())
+      .arg(channel, suffix ? "live.m3u8" : "live");
+}
+
+std::vector<HlsServer::Request> HlsServer::Requests() const {
+  const std::lock_guard lock(source_->mutex);
+  return source_->requests;
+}
+
+int HlsServer::PlaylistRequests(const QString& channel) const {
+  int count = 0;
+  for (const Request& request : Requests())
+    count += request.playlist && request.channel == channel ? 1 : 0;
+  return count;
+}
+
+void HlsServer::SetPlaylistGone(bool gone) {
+  const std::lock_guard lock(source_->mutex);
+  source_->playlistGone = gone;
+}
+
+void HlsServer::SetRefused(const QString& channel, bool refused) {
+  const std::lock_guard lock(source_->mutex);
+  if (refused) {
+    source_->refused.insert(channel);
+  } else {
+    source_->refused.remove(channel);
+  }
 }
 
 }  // namespace streaming

@@ -64,6 +64,11 @@ void DocumentServer::Put(const QByteArray& path, Document document) {
   documents_[path] = std::move(document);
 }
 
+void DocumentServer::Remove(const QByteArray& path) {
+  const std::lock_guard lock(mutex_);
+  documents_.erase(path);
+}
+
 void DocumentServer::Redirect(const QByteArray& path, const QByteArray& location) {
   const std::lock_guard lock(mutex_);
   redirections_[path] = location;

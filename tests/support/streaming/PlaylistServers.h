@@ -30,6 +30,8 @@ class DocumentServer {
 
   // Serves `document` at `path` from now on.
   void Put(const QByteArray& path, Document document);
+  // Answers a request for `path` with 404 from now on.
+  void Remove(const QByteArray& path);
   // Answers a request for `path` with a redirection to `location` from now on.
   void Redirect(const QByteArray& path, const QByteArray& location);
   QString Url(const QByteArray& path) const;  // http://127.0.0.1:PORT + path

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "support/streaming/JoinLog.h"
 
@@ -75,13 +76,31 @@ class UdpBroadcaster {
 // A live HLS channel: ffmpeg's HLS muxer writes a live source (the moving pattern with sound)
 // in real time into segments of `segmentSeconds`, with a sliding playlist of the last five,
 // which this server hands out over HTTP. The constructor returns once the playlist is full.
+// The same channel is served under further addresses too, as channels of one provider.
 class HlsServer {
  public:
-  HlsServer(int segmentSeconds, int variant);
+  // One request as the server saw it.
+  struct Request {
+    QString channel;  // empty for the address Url() gives
+    bool playlist = false;
+    Clock::time_point when;
+  };
+
+  enum class Size { Small, HighDefinition };  // 640x360 at 1.5 Mbit/s, 1280x720 at 3 Mbit/s
+
+  HlsServer(int segmentSeconds, int variant, Size size = Size::Small);
   ~HlsServer();
   HlsServer(const HlsServer&) = delete;
   HlsServer& operator=(const HlsServer&) = delete;
   QString Url() const;  // http://127.0.0.1:PORT/live.m3u8
+  // http://127.0.0.1:PORT/<channel>/live.m3u8, or .../<channel>/live without the suffix.
+  QString ChannelUrl(const QString& channel, bool suffix) const;
+  std::vector<Request> Requests() const;
+  int PlaylistRequests(const QString& channel = {}) const;
+  // While gone, the playlist is answered 404 (the segments are still there).
+  void SetPlaylistGone(bool gone);
+  // While refused, every request of the channel is answered 503.
+  void SetRefused(const QString& channel, bool refused);
   // A join is a request for the playlist; its key frame is sent with the first segment sent
   // after it, which starts with one (sent whole at once, as a file).
   const JoinLog& Joins() const { return *joins_; }

@@ -1,0 +1,73 @@
+#pragma once
+
+// A live HLS channel read by efir itself, as one transport stream: its segments one after
+// another into a feed's buffer, the playlist refreshed as HLS clients do (after the last
+// segment's duration when it changed, half the target duration when it did not). One fetch at a
+// time, each over a connection of its own that ends with it. It starts with the last segment
+// listed: a whole one that starts with a key frame, the nearest to live that plays at once.
+// A playlist that is not plain (see IsPlainLive) leaves the buffer unfit and empty. Lives on
+// the feeds' network thread.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "platform/streams/FeedConnection.h"
+#include "platform/streams/HlsPlaylist.h"
+#include "platform/streams/HlsStart.h"
+
+class FeedBuffer;
+class HttpStream;
+
+class HlsFeed : public FeedConnection {
+ public:
+  // `request` is the channel's: its address and the header fields every fetch sends. A
+  // playlist that cannot be had for max(3 target durations, `silenceMilliseconds`) ends the
+  // stream, as a stream that broke off; kept ready, a refused fetch ends it as refused at once.
+  HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer, const HlsStart& start,
+          int silenceMilliseconds);
+  ~HlsFeed() override;
+  HlsFeed(const HlsFeed&) = delete;
+  HlsFeed& operator=(const HlsFeed&) = delete;
+
+  void Pull() override;
+
+ private:
+  enum class Fetching { Nothing, Playlist, Segment };
+
+  void Fetch(const QUrl& url, Fetching what);
+  void FetchPlaylist(const QUrl& url);
+  void FetchNextSegment();
+  void Fetched();
+  void PlaylistCame(const QByteArray& bytes, const QUrl& location);
+  void PlaylistMissing();
+  void Follow(const HlsPlaylist& playlist);
+  double TargetSeconds() const;
+  void RefreshAfter(double seconds);
+  void Refresh();
+  void Unfit();
+  void End(bool refused);
+
+  QNetworkRequest request_;
+  std::shared_ptr<FeedBuffer> buffer_;
+  int silenceMilliseconds_;
+  QUrl playlistUrl_;  // of the media playlist, as asked for
+  bool variantChosen_ = false;
+  std::unique_ptr<HttpStream> fetch_;
+  std::shared_ptr<FeedBuffer> fetched_;
+  Fetching fetching_ = Fetching::Nothing;
+  bool refreshDue_ = false;
+  bool ended_ = false;
+  bool delivered_ = false;  // a segment has come
+  QByteArray lastPlaylist_;
+  double targetSeconds_ = 0;
+  std::int64_t nextSequence_ = -1;
+  std::deque<HlsSegment> queued_;
+  QElapsedTimer sincePlaylist_;
+  QTimer refresh_;
+};
