@@ -43,7 +43,7 @@ void HlsFeed::Fetch(const QUrl& url, Fetching what) {
   // Called on this thread from inside the fetch's own handlers: what is done with a finished
   // fetch waits until they have returned.
   fetched_->OnChange([this, fetched = fetched_.get()] {
-    if (fetching_ == Fetching::Segment) buffer_->Received(fetched->TakeAll());
+    if (fetching_ == Fetching::Segment) buffer_->Received(retimer_.Pass(fetched->TakeAll()));
     if (fetched->Ending() != FeedBuffer::End::None || fetched->Held() > kMaxPlaylistBytes) {
       QMetaObject::invokeMethod(
           this,
@@ -73,6 +73,10 @@ void HlsFeed::FetchNextSegment() {
   const HlsSegment segment = queued_.front();
   queued_.pop_front();
   nextSequence_ = segment.sequence + 1;
+  // A splice, a channel started again, or segments missed: the clock jumps.
+  if (segment.discontinuity || (fetchedSequence_ >= 0 && segment.sequence != fetchedSequence_ + 1))
+    retimer_.Discontinuity();
+  fetchedSequence_ = segment.sequence;
   buffer_->SegmentStarts();
   Fetch(segment.uri, Fetching::Segment);
 }
@@ -96,7 +100,10 @@ void HlsFeed::Fetched() {
       return;
     }
     delivered_ |= !refused;
-    buffer_->Received(fetched->TakeAll());
+    buffer_->Received(retimer_.Pass(fetched->TakeAll()));
+    buffer_->Received(retimer_.Flush());
+    // What follows a segment that could not be had goes on from the one before it.
+    if (refused) retimer_.Discontinuity();
   } else if (fetched->Held() > kMaxPlaylistBytes) {
     Unfit();
     return;

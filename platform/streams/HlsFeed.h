@@ -5,6 +5,7 @@
 // segment's duration when it changed, half the target duration when it did not). One fetch at a
 // time, each over a connection of its own that ends with it. It starts with the last segment
 // listed: a whole one that starts with a key frame, the nearest to live that plays at once.
+// Across a discontinuity, or a gap in the segments, the stream's clock runs on (TsRetimer).
 // A playlist that is not plain (see IsPlainLive) leaves the buffer unfit and empty. Lives on
 // the feeds' network thread.
 
@@ -20,6 +21,7 @@
 #include "platform/streams/FeedConnection.h"
 #include "platform/streams/HlsPlaylist.h"
 #include "platform/streams/HlsStart.h"
+#include "platform/streams/TsRetimer.h"
 
 class FeedBuffer;
 class HttpStream;
@@ -67,6 +69,8 @@ class HlsFeed : public FeedConnection {
   QByteArray lastPlaylist_;
   double targetSeconds_ = 0;
   std::int64_t nextSequence_ = -1;
+  std::int64_t fetchedSequence_ = -1;  // of the last segment asked for
+  TsRetimer retimer_;
   std::deque<HlsSegment> queued_;
   QElapsedTimer sincePlaylist_;
   QTimer refresh_;

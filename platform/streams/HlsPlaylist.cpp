@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,8 @@ class HlsReader {
     } else if (line.startsWith("#EXT-X-KEY:") || line.startsWith("#EXT-X-SESSION-KEY:")) {
       const qsizetype colon = line.indexOf(':');
       playlist_.encrypted |= Attribute(line.sliced(colon + 1), "METHOD") != "NONE";
+    } else if (line == "#EXT-X-DISCONTINUITY") {
+      discontinuity_ = true;
     } else if (line.startsWith("#EXT-X-MAP:")) {
       playlist_.mapped = true;
     } else if (line.startsWith("#EXT-X-BYTERANGE:")) {
@@ -79,7 +82,8 @@ class HlsReader {
       playlist_.variants.push_back({uri, bandwidth_});
       return;
     }
-    playlist_.segments.push_back({uri, seconds_, sequence_++});
+    playlist_.segments.push_back(
+        {uri, seconds_, sequence_++, std::exchange(discontinuity_, false)});
     seconds_ = 0;
   }
 
@@ -89,6 +93,7 @@ class HlsReader {
   double seconds_ = 0;
   qint64 bandwidth_ = 0;
   bool variantNext_ = false;
+  bool discontinuity_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ struct HlsSegment {
   QUrl uri;  // resolved against the playlist's own address
   double seconds = 0;
   std::int64_t sequence = 0;
+  bool discontinuity = false;  // its time stamps bear no relation to those of the one before
 };
 
 struct HlsVariant {

@@ -67,6 +67,19 @@ TEST(HlsPlaylistTest, NumbersSegmentsFromTheMediaSequenceAndResolvesThemWhereThe
   EXPECT_EQ(playlist.LastSequence(), 8);
 }
 
+TEST(HlsPlaylistTest, MarksTheSegmentThatFollowsADiscontinuity) {
+  const HlsPlaylist playlist =
+      ParseHls(QByteArray(kLive) +
+                   "#EXT-X-DISCONTINUITY-SEQUENCE:3\n#EXTINF:2,\na.ts\n"
+                   "#EXT-X-DISCONTINUITY\n#EXTINF:2,\nb.ts\n#EXTINF:2,\nc.ts\n",
+               kLocation);
+  ASSERT_EQ(playlist.segments.size(), 3U);
+  EXPECT_FALSE(playlist.segments[0].discontinuity);
+  EXPECT_TRUE(playlist.segments[1].discontinuity);
+  EXPECT_FALSE(playlist.segments[2].discontinuity);
+  EXPECT_TRUE(IsPlainLive(playlist));
+}
+
 TEST(HlsPlaylistTest, ChoosesTheVariantOfTheHighestBandwidth) {
   const HlsPlaylist master = ParseHls(
       "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,CODECS=\"avc1.4d401f,mp4a.40.2\"\nlow.m3u8\n"

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
 
 namespace picturecheck {
 
@@ -14,6 +15,10 @@ namespace {
 constexpr int kHueBuckets = 6;
 constexpr int kBucketsNeeded = 5;
 constexpr double kShareNeeded = 0.02;
+// How far each of a pixel's red, green and blue may be from a plain colour's, for the
+// conversion from the video's colours and back.
+constexpr int kColourTolerance = 24;
+constexpr double kPlainShareNeeded = 1.0 / 3;
 
 }  // namespace
 
@@ -45,6 +50,23 @@ bool ShowsTestPattern(const QImage& image) {
   for (const qint64 count : counts)
     buckets += static_cast<double>(count) >= kShareNeeded * pixels ? 1 : 0;
   return buckets >= kBucketsNeeded;
+}
+
+bool ShowsPlainColour(const QImage& image, QColor colour) {
+  if (image.isNull()) return false;
+  qint64 near = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      near += std::abs(qRed(pixel) - colour.red()) <= kColourTolerance &&
+                      std::abs(qGreen(pixel) - colour.green()) <= kColourTolerance &&
+                      std::abs(qBlue(pixel) - colour.blue()) <= kColourTolerance
+                  ? 1
+                  : 0;
+    }
+  }
+  return static_cast<double>(near) >=
+         kPlainShareNeeded * static_cast<double>(image.width()) * image.height();
 }
 
 }  // namespace picturecheck

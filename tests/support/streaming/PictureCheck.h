@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
@@ -16,5 +17,9 @@ QImage GrabOnScreen(QWidget* widget);
 // covering a noticeable part of the picture. A panel's plain background or a black picture
 // does not pass.
 bool ShowsTestPattern(const QImage& image);
+
+// Whether `image` shows a plain picture of `colour` over at least a third of it (the rest may be
+// the black bars beside a picture of another shape).
+bool ShowsPlainColour(const QImage& image, QColor colour);
 
 }  // namespace picturecheck

@@ -161,10 +161,13 @@ QString StillPictureClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
 }
 
-QString PlainColourClip() {
-  return Make("blue.ts", QStringList{"-f", "lavfi", "-i",
-                                     "color=c=0x2050c0:size=320x256:rate=25:duration=10"} +
-                             Sine(10, 440) + kH264 + kAac + kTransportStream);
+QString PlainColourClip() { return PlainColourClip("320x256"); }
+
+QString PlainColourClip(const QString& size) {
+  return Make("blue.ts",
+              QStringList{"-f", "lavfi", "-i",
+                          QString("color=c=0x2050c0:size=%1:rate=25:duration=10").arg(size)} +
+                  Sine(10, 440) + kH264 + kAac + kTransportStream);
 }
 
 QString TwoSoundTracksClip() {
@@ -196,6 +199,22 @@ QString WovenInterlacedClip() {
 QString ProgressiveTwinClip() {
   return Make("bars576p.ts",
               MovingBars() + QStringList{"-vf", "fps=25"} + kH264 + kTransportStream);
+}
+
+std::vector<QString> HlsSegments(const QString& clip) {
+  // The segmenter names each segment after the playlist it writes, in the same folder.
+  const QString playlist =
+      Make(QFileInfo(clip).completeBaseName() + ".m3u8",
+           {"-i", clip, "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0"});
+  QFile file(playlist);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + playlist.toStdString());
+  std::vector<QString> segments;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty() && !line.startsWith('#'))
+      segments.push_back(QFileInfo(playlist).dir().filePath(QString::fromUtf8(line.trimmed())));
+  }
+  return segments;
 }
 
 QString CopyUnderCyrillicName(const QString& clip, const QString& folder) {

@@ -44,6 +44,8 @@ QString StillPictureClip(int variant);
 // MPEG-TS, a plain blue picture (320x256, the shape of a 1280x1024 screen, 25 frames/s) with sound,
 // 10 s long.
 QString PlainColourClip();
+// The same blue picture at `size` ("1280x720"), a key frame every second, 10 s long.
+QString PlainColourClip(const QString& size);
 // MPEG-TS, the pattern with two sound tracks: English (440 Hz) first, Russian (880 Hz) second.
 QString TwoSoundTracksClip();
 // MPEG-TS, 720x576 at 25 frames/s, of vertical bars moving sideways 12 pixels a field: woven
@@ -51,6 +53,10 @@ QString TwoSoundTracksClip();
 QString WovenInterlacedClip();
 // The same bars as progressive frames, every second frame of the source.
 QString ProgressiveTwinClip();
+
+// The segments ffmpeg's HLS segmenter cuts `clip` into, one per key frame of a clip that has
+// one every second, in order; their time stamps are the clip's own.
+std::vector<QString> HlsSegments(const QString& clip);
 
 // Copies `clip` into `folder` under a name with Cyrillic letters (keeping its extension) and
 // returns the copy's path.

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "support/DialogWatcher.h"
+#include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/SplicedHlsChannel.h"
+#include "support/streaming/TestMedia.h"
+
+namespace {
+
+using streaming::SplicedHlsChannel;
+
+constexpr int kPictureMs = 10000;
+// The first recording has this many segments still to come when the channel is chosen.
+constexpr int kFirstLeft = 3;
+const QColor kBlue(0x20, 0x50, 0xc0);
+// A segment boundary costs a frame (40 ms); an engine that starts its playback again at the
+// jump stands still for 0.4 s and more.
+constexpr qint64 kLongestStopMs = 300;
+
+// The longest time the position stood still, over the passes of the waits it watched.
+class StillWatch {
+ public:
+  void Look() {
+    const double now = PlaybackWindow::Position();
+    if (now != last_ || !since_.isValid()) {
+      last_ = now;
+      since_.start();
+    }
+    longestMs_ = std::max(longestMs_, since_.elapsed());
+  }
+  qint64 LongestMs() const { return longestMs_; }
+
+ private:
+  double last_ = -2;
+  QElapsedTimer since_;
+  qint64 longestMs_ = 0;
+};
+
+struct Splice {
+  const char* name;
+  QString secondSize;  // of the second recording's picture; the first is 320x240
+};
+
+class HlsSpliceTest : public testing::TestWithParam<Splice> {
+ protected:
+  DialogWatcher dialogs_;
+  PlaybackWindow window_;
+};
+
+// An advert spliced in or an encoder restarted: the time stamps start again lower, and the
+// picture may change its size.
+TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
+  const SplicedHlsChannel channel(testmedia::HlsSegments(testmedia::TransportStreamClip()),
+                                  testmedia::HlsSegments(testmedia::PlainColourClip(GetParam().secondSize)),
+                                  kFirstLeft);
+  window_.Choose("HLS", channel.Url());
+  ASSERT_TRUE(WaitFor([&] { return picturecheck::ShowsTestPattern(window_.VideoArea()); },
+                      kPictureMs));
+
+  StillWatch before;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        before.Look();
+        return picturecheck::ShowsPlainColour(window_.VideoArea(), kBlue);
+      },
+      kPictureMs))
+      << "the second recording shows";
+  // The stop may come as the new part's first picture shows, or soon after, as the sound
+  // catches up.
+  StillWatch after;
+  const double spliced = PlaybackWindow::Position();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        after.Look();
+        return PlaybackWindow::Position() >= spliced + 3.0;
+      },
+      5000))
+      << "and plays on";
+  EXPECT_LE(std::max(before.LongestMs(), after.LongestMs()), kLongestStopMs);
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Splices, HlsSpliceTest,
+                         testing::Values(Splice{"TimeStampsStartAgain", "320x240"},
+                                         Splice{"AnotherPictureSize", "1280x720"}),
+                         [](const testing::TestParamInfo<Splice>& info) { return info.param.name; });
+
+}  // namespace
