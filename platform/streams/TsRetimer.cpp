@@ -74,7 +74,8 @@ Stamps StampsOf(char* packet) {
   if (Byte(pes, 0) != 0 || Byte(pes, 1) != 0 || Byte(pes, 2) != 1) return stamps;
   // Stream kinds without the optional header: maps, padding, private 2, ECM, EMM, directory,
   // DSM-CC, H.222.1 type E.
-  static constexpr std::array<std::uint8_t, 8> kBare{0xBC, 0xBE, 0xBF, 0xF0, 0xF1, 0xFF, 0xF2, 0xF8};
+  static constexpr std::array<std::uint8_t, 8> kBare{0xBC, 0xBE, 0xBF, 0xF0,
+                                                     0xF1, 0xFF, 0xF2, 0xF8};
   for (const std::uint8_t id : kBare) {
     if (Byte(pes, 3) == id) return stamps;
   }

@@ -55,12 +55,12 @@ class HlsSpliceTest : public testing::TestWithParam<Splice> {
 // An advert spliced in or an encoder restarted: the time stamps start again lower, and the
 // picture may change its size.
 TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
-  const SplicedHlsChannel channel(testmedia::HlsSegments(testmedia::TransportStreamClip()),
-                                  testmedia::HlsSegments(testmedia::PlainColourClip(GetParam().secondSize)),
-                                  kFirstLeft);
+  const SplicedHlsChannel channel(
+      testmedia::HlsSegments(testmedia::TransportStreamClip()),
+      testmedia::HlsSegments(testmedia::PlainColourClip(GetParam().secondSize)), kFirstLeft);
   window_.Choose("HLS", channel.Url());
-  ASSERT_TRUE(WaitFor([&] { return picturecheck::ShowsTestPattern(window_.VideoArea()); },
-                      kPictureMs));
+  ASSERT_TRUE(
+      WaitFor([&] { return picturecheck::ShowsTestPattern(window_.VideoArea()); }, kPictureMs));
 
   StillWatch before;
   ASSERT_TRUE(WaitFor(
@@ -88,6 +88,8 @@ TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
 INSTANTIATE_TEST_SUITE_P(Splices, HlsSpliceTest,
                          testing::Values(Splice{"TimeStampsStartAgain", "320x240"},
                                          Splice{"AnotherPictureSize", "1280x720"}),
-                         [](const testing::TestParamInfo<Splice>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Splice>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

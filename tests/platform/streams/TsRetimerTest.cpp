@@ -98,8 +98,8 @@ TEST_P(TsRetimerSpliceTest, ThePartAfterADiscontinuityGoesOnFromThePartBefore) {
   TsRetimer retimer;
   Through(retimer, Packet(before - kFrame) + Packet(before));
   retimer.Discontinuity();
-  const QByteArray out = Through(retimer, Packet(after, after - 2 * kFrame, after - 3 * kFrame) +
-                                              Packet(after + kFrame));
+  const QByteArray out = Through(
+      retimer, Packet(after, after - 2 * kFrame, after - 3 * kFrame) + Packet(after + kFrame));
   ASSERT_EQ(out.size(), 2 * kPacket);
   const std::int64_t expected = (before + kFrame) % kWrap;
   EXPECT_EQ(PresentationOf(out.first(kPacket)), expected);
@@ -114,12 +114,13 @@ TEST_P(TsRetimerSpliceTest, ThePartAfterADiscontinuityGoesOnFromThePartBefore) {
   EXPECT_EQ(PresentationOf(next), (expected + 2 * kFrame) % kWrap);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Splices, TsRetimerSpliceTest,
-    testing::Values(SpliceCase{"starts_again_lower", 900000, 126000},
-                    SpliceCase{"jumps_far_ahead", 126000, 90000000},
-                    SpliceCase{"across_the_wrap", kWrap - kFrame / 2, 126000}),
-    [](const testing::TestParamInfo<SpliceCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Splices, TsRetimerSpliceTest,
+                         testing::Values(SpliceCase{"starts_again_lower", 900000, 126000},
+                                         SpliceCase{"jumps_far_ahead", 126000, 90000000},
+                                         SpliceCase{"across_the_wrap", kWrap - kFrame / 2, 126000}),
+                         [](const testing::TestParamInfo<SpliceCase>& info) {
+                           return info.param.label;
+                         });
 
 TEST(TsRetimerTest, BytesThatAreNoTransportStreamPassAsTheyCame) {
   TsRetimer retimer;

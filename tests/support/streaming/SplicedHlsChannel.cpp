@@ -15,7 +15,8 @@ QByteArray SegmentPath(int index) { return "/segment" + QByteArray::number(index
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + path.toStdString());
   return file.readAll();
 }
 
@@ -44,9 +45,10 @@ QString SplicedHlsChannel::Url() const { return server_.Url("/live.m3u8"); }
 
 void SplicedHlsChannel::List() {
   const int oldest = newest_ - kListed + 1;
-  QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
-                        QByteArray::number(oldest) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" +
-                        QByteArray(oldest >= splice_ ? "1" : "0") + "\n";
+  QByteArray playlist =
+      "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
+      QByteArray::number(oldest) +
+      "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray(oldest >= splice_ ? "1" : "0") + "\n";
   for (int index = oldest; index <= newest_; ++index) {
     if (index == splice_ && index != oldest) playlist += "#EXT-X-DISCONTINUITY\n";
     playlist += "#EXTINF:1.000,\n" + SegmentPath(index).sliced(1) + "\n";

@@ -26,9 +26,9 @@ class SplicedHlsChannel {
   void List();
 
   DocumentServer server_;
-  int splice_;         // the index of the second recording's first segment
-  int total_;          // segments in all
-  int newest_;         // the index of the newest segment listed
+  int splice_;  // the index of the second recording's first segment
+  int total_;   // segments in all
+  int newest_;  // the index of the newest segment listed
   QTimer next_;
 };
 
