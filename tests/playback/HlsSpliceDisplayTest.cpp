@@ -69,7 +69,8 @@ TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
         return picturecheck::ShowsPlainColour(window_.VideoArea(), kBlue);
       },
       kPictureMs))
-      << "the second recording shows";
+      << "the second recording shows; at " << PlaybackWindow::Position() << " s, still for "
+      << before.LongestMs() << " ms at most";
   // The stop may come as the new part's first picture shows, or soon after, as the sound
   // catches up.
   StillWatch after;
