@@ -16,7 +16,7 @@ using streaming::SplicedHlsChannel;
 
 constexpr int kPictureMs = 10000;
 // The first recording has this many segments still to come when the channel is chosen.
-constexpr int kFirstLeft = 3;
+constexpr int kFirstLeft = 4;
 const QColor kBlue(0x20, 0x50, 0xc0);
 // A segment boundary costs a frame (40 ms); an engine that starts its playback again at the
 // jump stands still for 0.4 s and more.
@@ -31,14 +31,19 @@ class StillWatch {
       last_ = now;
       since_.start();
     }
-    longestMs_ = std::max(longestMs_, since_.elapsed());
+    if (since_.elapsed() > longestMs_) {
+      longestMs_ = since_.elapsed();
+      longestAt_ = last_;
+    }
   }
   qint64 LongestMs() const { return longestMs_; }
+  double LongestAt() const { return longestAt_; }
 
  private:
   double last_ = -2;
   QElapsedTimer since_;
   qint64 longestMs_ = 0;
+  double longestAt_ = -2;
 };
 
 struct Splice {
@@ -52,7 +57,8 @@ class HlsSpliceTest : public testing::TestWithParam<Splice> {
   PlaybackWindow window_;
 };
 
-// An advert spliced in or an encoder restarted: the time stamps start again lower, and the
+// Run alone: what the screen shows at the window's place is told by colour, and the stops are
+// timed. An advert spliced in or an encoder restarted: the time stamps start again lower, and the
 // picture may change its size.
 TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
   const SplicedHlsChannel channel(
@@ -62,6 +68,8 @@ TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
   ASSERT_TRUE(
       WaitFor([&] { return picturecheck::ShowsTestPattern(window_.VideoArea()); }, kPictureMs));
 
+  // The stops of the start are not the splice's.
+  ASSERT_TRUE(PlaybackWindow::Advances(1.0, kPictureMs));
   StillWatch before;
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -82,7 +90,8 @@ TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
       },
       5000))
       << "and plays on";
-  EXPECT_LE(std::max(before.LongestMs(), after.LongestMs()), kLongestStopMs);
+  EXPECT_LE(before.LongestMs(), kLongestStopMs) << "at " << before.LongestAt() << " s";
+  EXPECT_LE(after.LongestMs(), kLongestStopMs) << "at " << after.LongestAt() << " s";
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
 
