@@ -69,7 +69,8 @@ Stamps StampsOf(char* packet) {
     payload = 5 + length;
   }
   const bool startsPes = (Byte(packet, 1) & 0x40U) != 0 && (control & 0x1U) != 0;
-  if (!startsPes || payload + 19 > kPacket) return stamps;
+  // The PES header up to its PTS, which starts at its ninth byte.
+  if (!startsPes || payload + 14 > kPacket) return stamps;
   char* pes = packet + payload;
   if (Byte(pes, 0) != 0 || Byte(pes, 1) != 0 || Byte(pes, 2) != 1) return stamps;
   // Stream kinds without the optional header: maps, padding, private 2, ECM, EMM, directory,
@@ -81,7 +82,7 @@ Stamps StampsOf(char* packet) {
   }
   const std::uint8_t flags = Byte(pes, 7) >> 6;
   if ((flags & 0x2U) != 0) stamps.presentation = pes + 9;
-  if (flags == 0x3U) stamps.decoding = pes + 14;
+  if (flags == 0x3U && payload + 19 <= kPacket) stamps.decoding = pes + 14;
   return stamps;
 }
 
