@@ -89,7 +89,6 @@ class FeedBuffer {
   bool keepLastSegment_ = false;
   bool fromKeyFrame_ = false;
   bool notTransportStream_ = false;
-  bool full_ = false;
   qsizetype scanned_ = 0;
   TsStartPoint startPoint_;
   std::function<void()> roomMade_;
