@@ -51,6 +51,8 @@ struct Splice {
   QString secondSize;  // of the second recording's picture; the first is 320x240
 };
 
+void PrintTo(const Splice& splice, std::ostream* os) { *os << splice.name; }
+
 class HlsSpliceTest : public testing::TestWithParam<Splice> {
  protected:
   DialogWatcher dialogs_;
