@@ -10,7 +10,8 @@
 // double click on the row just below or above the playing one, with its neighbours kept ready,
 // for a provider that allows many connections, one that refuses a second one and one that
 // cuts the older one off, each with the time until the new channel's sound plays; cold
-// switches there beside it; and what keeping two full-HD neighbours ready costs the processor
+// switches there beside it; how long the playing channel's picture stands when that last
+// provider cuts it off; and what keeping two full-HD neighbours ready costs the processor
 // and memory. The sound goes to a null sink of a sound server of the benchmark's own.
 //
 // The "cbr-nob" pair is the "cbr" one without B-frames: a stream that declares a reorder depth,
@@ -21,8 +22,8 @@
 // screen, cold switches beside them, and what keeping two 720p HLS neighbours ready costs.
 //
 // zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
-// "file", "failures", "neighbours", "ready-cost", "hls-neighbours" or "hls-ready-cost"; all by
-// default.
+// "file", "failures", "neighbours", "cut-off", "ready-cost", "hls-neighbours" or
+// "hls-ready-cost"; all by default.
 
 #include <QApplication>
 #include <QDir>
@@ -377,6 +378,25 @@ int NextRow(int row, int& step) {
 // full screen, as on a TV remote.
 enum class Switching { DoubleClick, FullScreenKey };
 
+// Puts `entries` into a fresh list of the window, rows 1 on, with nothing playing.
+void ListAfresh(PlaybackWindow& window, const Entries& entries) {
+  // A fresh list: one blank entry, which the first channel fills.
+  window.Choose("", "");
+  TValueListEditor& list = *window.Form().ValueListEditor1;
+  for (int row = list.RowCount() - 1; row > 1; --row) list.DeleteRow(row);
+  list.SetCells(0, 1, "");
+  list.SetCells(1, 1, "");
+  window.Fill(entries);
+}
+
+// The provider's channels, rows 1 on.
+Entries ProviderEntries(const streaming::ProviderServer& server) {
+  Entries entries;
+  for (int channel = 0; channel < server.Channels(); ++channel)
+    entries.emplace_back(QString("Канал %1").arg(channel + 1), server.Url(channel));
+  return entries;
+}
+
 // The joins of the channel on a row, for its limit; null where they tell none.
 using RowJoins = std::function<const streaming::JoinLog*(int row)>;
 
@@ -386,13 +406,7 @@ using RowJoins = std::function<const streaming::JoinLog*(int row)>;
 // click, is not counted.
 Zapping ZapRows(PlaybackWindow& window, const Entries& entries, const RowJoins& joins, int switches,
                 bool cold, Switching switching) {
-  // A fresh list: one blank entry, which the first channel fills.
-  window.Choose("", "");
-  TValueListEditor& list = *window.Form().ValueListEditor1;
-  for (int row = list.RowCount() - 1; row > 1; --row) list.DeleteRow(row);
-  list.SetCells(0, 1, "");
-  list.SetCells(1, 1, "");
-  window.Fill(entries);
+  ListAfresh(window, entries);
   const auto readyAfter = NeighboursReadyAfter;
   if (cold) NeighboursReadyAfter = std::chrono::hours(1);
   std::mt19937 random(11);
@@ -437,12 +451,9 @@ Zapping ZapRows(PlaybackWindow& window, const Entries& entries, const RowJoins& 
 Zapping ZapNeighbours(PlaybackWindow& window, Allowance allowance, int switches, bool cold,
                       Switching switching = Switching::DoubleClick) {
   const streaming::ProviderServer server(testmedia::BroadcastClips(kProviderChannels), allowance);
-  Entries entries;
-  for (int channel = 0; channel < kProviderChannels; ++channel)
-    entries.emplace_back(QString("Канал %1").arg(channel + 1), server.Url(channel));
   return ZapRows(
-      window, entries, [&server](int row) { return &server.Joins(row - 1); }, switches, cold,
-      switching);
+      window, ProviderEntries(server), [&server](int row) { return &server.Joins(row - 1); },
+      switches, cold, switching);
 }
 
 // The channels of one HLS provider: one live channel under as many addresses, every other one
@@ -500,6 +511,56 @@ bool MeasureNeighbours(PlaybackWindow& window, int switches) {
       kProviders[0].description, kReadyMedianTarget, kReadyP90Target, kReadySoundTarget,
       keyMet ? "met" : "NOT met");
   return met && keyMet;
+}
+
+// The longest time the playing stream's position stands still within `milliseconds`, once it
+// has moved on from where it was first read: the sound may hold the first pictures while it
+// starts.
+double LongestStill(int milliseconds) {
+  constexpr double kStartedSeconds = 0.3;
+  const double first = PlaybackWindow::Position();
+  double longest = 0;
+  double last = first;
+  bool started = false;
+  QElapsedTimer watch;
+  watch.start();
+  qint64 lastMove = 0;
+  while (watch.elapsed() < milliseconds) {
+    // A stream opened again has no position, then stands at 0 until its first time stamp: it
+    // stands still all that time.
+    const double now = PlaybackWindow::Position();
+    if (now > 0 && now != last) {
+      last = now;
+      lastMove = watch.elapsed();
+    }
+    started = started || last >= first + kStartedSeconds;
+    if (started)
+      longest = std::max(longest, static_cast<double>(watch.elapsed() - lastMove) / 1000.0);
+    QTest::qWait(5);
+  }
+  return longest;
+}
+
+// A provider that cuts the older connection off cuts the playing channel once its neighbours
+// are made ready: how long its picture stands then, until the reconnection has brought it
+// back. Each round is a provider of its own, as a provider's limit is learned for the rest of
+// the run.
+void MeasureCutOffStops(PlaybackWindow& window, int rounds) {
+  std::vector<double> stops;
+  for (int round = 0; round < rounds; ++round) {
+    const streaming::ProviderServer server(testmedia::BroadcastClips(3), Allowance::NewestOnly);
+    ListAfresh(window, ProviderEntries(server));
+    window.ChooseRow(2);
+    // The neighbours are made ready 2 s after the picture moves, and the cut comes with them.
+    if (WaitFor([&] { return picturecheck::ShowsTestPattern(window.VideoArea()); },
+                kPictureTimeoutMs))
+      stops.push_back(LongestStill(7000));
+  }
+  window.Choose("", "");
+  const Figures figures = Summarise(stops);
+  std::printf("%-34s playing channel's stop when cut off: median %.3f s p90 %.3f s (%zu rounds)\n",
+              kProviders[2].description, figures.median, figures.p90, stops.size());
+  std::fflush(stdout);
 }
 
 // Ready HLS neighbours of 2 s segments, by a double click and by Up/Down in full screen; cold
@@ -681,6 +742,7 @@ int main(int argc, char** argv) try {
     }
     if (Wanted("neighbours", chosen)) met &= MeasureNeighbours(window, switches);
     if (Wanted("hls-neighbours", chosen)) met &= MeasureHlsNeighbours(window, switches);
+    if (Wanted("cut-off", chosen)) MeasureCutOffStops(window, switches);
     if (Wanted("ready-cost", chosen)) MeasureTsReadyCost();
     if (Wanted("hls-ready-cost", chosen)) MeasureHlsReadyCost();
     if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
