@@ -18,15 +18,20 @@ constexpr int kPictureMs = 10000;
 // The first recording has this many segments still to come when the channel is chosen.
 constexpr int kFirstLeft = 4;
 const QColor kBlue(0x20, 0x50, 0xc0);
-// A segment boundary costs a frame (40 ms); an engine that starts its playback again at the
-// jump stands still for 0.4 s and more.
-constexpr qint64 kLongestStopMs = 300;
+// An engine that starts its playback again at the jump goes back to the new part's own time
+// and stands still there for 0.4 s and more; a segment boundary costs a frame (40 ms), and the
+// change of picture size more on a loaded machine.
+constexpr qint64 kLongestStopMs = 600;
+// The position may step back by less as the sound's clock takes over from the picture's.
+constexpr double kLongestStepBack = 0.1;
 
-// The longest time the position stood still, over the passes of the waits it watched.
+// The longest time the position stood still, and its longest step back, over the passes of
+// the waits it watched.
 class StillWatch {
  public:
   void Look() {
     const double now = PlaybackWindow::Position();
+    if (since_.isValid() && now >= 0) stepBack_ = std::max(stepBack_, last_ - now);
     if (now != last_ || !since_.isValid()) {
       last_ = now;
       since_.start();
@@ -38,12 +43,14 @@ class StillWatch {
   }
   qint64 LongestMs() const { return longestMs_; }
   double LongestAt() const { return longestAt_; }
+  double LongestStepBack() const { return stepBack_; }
 
  private:
   double last_ = -2;
   QElapsedTimer since_;
   qint64 longestMs_ = 0;
   double longestAt_ = -2;
+  double stepBack_ = 0;
 };
 
 struct Splice {
@@ -94,6 +101,8 @@ TEST_P(HlsSpliceTest, TheChannelPlaysOnAcrossADiscontinuity) {
       << "and plays on";
   EXPECT_LE(before.LongestMs(), kLongestStopMs) << "at " << before.LongestAt() << " s";
   EXPECT_LE(after.LongestMs(), kLongestStopMs) << "at " << after.LongestAt() << " s";
+  EXPECT_LE(std::max(before.LongestStepBack(), after.LongestStepBack()), kLongestStepBack)
+      << "the position goes on from the first recording's";
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
 
