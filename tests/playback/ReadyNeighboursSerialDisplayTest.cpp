@@ -275,7 +275,7 @@ TEST_F(HlsProviderTest, NothingIsKeptReadyForAProviderThatRefusesAFetch) {
   const int afterRefusal = Requests("b", true);
   window_.ChooseRow(3);
   ASSERT_TRUE(PictureShows(window_, kPictureMs));
-  QTest::qWait(NeighboursReadyAfter.count() + kReadyMs);
+  QTest::qWait(static_cast<int>(NeighboursReadyAfter.count()) + kReadyMs);
   EXPECT_EQ(Requests("b", true), afterRefusal) << "no neighbour is kept ready on that provider";
   EXPECT_TRUE(PlaysOn());
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
