@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/streams/HlsFeed.h"
+#include "platform/streams/HlsStart.h"
 
 class FeedBuffer;
 

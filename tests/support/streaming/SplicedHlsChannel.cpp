@@ -1,8 +1,8 @@
 #include "support/streaming/SplicedHlsChannel.h"
 
-#include <QFile>
 #include <algorithm>
-#include <stdexcept>
+
+#include "support/TestFiles.h"
 
 namespace streaming {
 
@@ -12,13 +12,6 @@ constexpr int kListed = 5;
 constexpr int kSegmentMs = 1000;
 
 QByteArray SegmentPath(int index) { return "/segment" + QByteArray::number(index) + ".ts"; }
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + path.toStdString());
-  return file.readAll();
-}
 
 }  // namespace
 
@@ -30,7 +23,7 @@ SplicedHlsChannel::SplicedHlsChannel(const std::vector<QString>& first,
   int index = 0;
   for (const std::vector<QString>* part : {&first, &second}) {
     for (const QString& file : *part)
-      server_.Put(SegmentPath(index++), {"video/mp2t", FileBytes(file)});
+      server_.Put(SegmentPath(index++), {"video/mp2t", ReadWholeFile(file)});
   }
   List();
   next_.setInterval(kSegmentMs);

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <stdexcept>
 
+#include "support/TestFiles.h"
+
 namespace testmedia {
 
 namespace {
@@ -161,8 +163,6 @@ QString StillPictureClip(int variant) {
                   QStringList{"-c:a", "aac", "-b:a", "32k"} + kTransportStream);
 }
 
-QString PlainColourClip() { return PlainColourClip("320x256"); }
-
 QString PlainColourClip(const QString& size) {
   return Make("blue.ts",
               QStringList{"-f", "lavfi", "-i",
@@ -206,11 +206,8 @@ std::vector<QString> HlsSegments(const QString& clip) {
   const QString playlist =
       Make(QFileInfo(clip).completeBaseName() + ".m3u8",
            {"-i", clip, "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0"});
-  QFile file(playlist);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + playlist.toStdString());
   std::vector<QString> segments;
-  for (const QByteArray& line : file.readAll().split('\n')) {
+  for (const QByteArray& line : ReadWholeFile(playlist).split('\n')) {
     if (!line.isEmpty() && !line.startsWith('#'))
       segments.push_back(QFileInfo(playlist).dir().filePath(QString::fromUtf8(line.trimmed())));
   }

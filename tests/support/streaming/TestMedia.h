@@ -41,11 +41,9 @@ QString BroadcastLikeClip(int variant, int seconds = 30);
 // A still picture with quiet sound at about 0.15 Mbit/s; `variant` as above.
 QString StillPictureClip(int variant);
 
-// MPEG-TS, a plain blue picture (320x256, the shape of a 1280x1024 screen, 25 frames/s) with sound,
-// 10 s long.
-QString PlainColourClip();
-// The same blue picture at `size` ("1280x720"), a key frame every second, 10 s long.
-QString PlainColourClip(const QString& size);
+// MPEG-TS, a plain blue picture (by default 320x256, the shape of a 1280x1024 screen) at 25
+// frames/s with sound, a key frame every second, 10 s long.
+QString PlainColourClip(const QString& size = "320x256");
 // MPEG-TS, the pattern with two sound tracks: English (440 Hz) first, Russian (880 Hz) second.
 QString TwoSoundTracksClip();
 // MPEG-TS, 720x576 at 25 frames/s, of vertical bars moving sideways 12 pixels a field: woven
