@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/MediaControls.h"
 #include "app/TForm1.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/desktop/SessionBusAtStart.h"
@@ -61,7 +62,11 @@ int RunWindow() {
   Form1 = window.get();
   SessionEnd sessionEnd(window.get());
   window->DoCreate();
-  const int result = ShowAndRun(*window, sessionEnd);
+  int result = 0;
+  {
+    const MediaControls mediaControls(*window);
+    result = ShowAndRun(*window, sessionEnd);
+  }
   // The window and its controls go first; the playback graph outlives them.
   window.reset();
   Form1 = nullptr;

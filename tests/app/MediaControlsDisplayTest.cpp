@@ -1,0 +1,186 @@
+// The desktop's media controls drive the window through the session bus as the channel keys of
+// full screen, the + and - keys and the window's close do, read back from the list, the title,
+// the screen and the sound level; and the bus hears of each change made in the window.
+
+#include "app/MediaControls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <map>
+
+#include "app/CurrentChannel.h"
+#include "app/SoundLevel.h"
+#include "support/DialogWatcher.h"
+#include "support/PrivateSessionBus.h"
+#include "support/PropertiesChangedListener.h"
+#include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/TestMedia.h"
+
+namespace {
+
+constexpr int kPictureMilliseconds = 8000;
+
+class MediaControlsTest : public testing::Test {
+ protected:
+  ~MediaControlsTest() override {
+    SoundVolume = kFullVolume;
+    SoundOff = false;
+  }
+
+  // Channels named "Канал <row>", all playing the same clip but the rows whose address is given.
+  void Fill(int channels, const std::map<int, QString>& addresses = {}) {
+    Entries entries;
+    for (int row = 1; row <= channels; ++row) {
+      const auto given = addresses.find(row);
+      entries.emplace_back(QString("Канал %1").arg(row), given != addresses.end()
+                                                             ? given->second
+                                                             : testmedia::TransportStreamClip());
+    }
+    window_.Fill(entries);
+    ASSERT_TRUE(WaitFor([&] { return !controls_.BusName().isEmpty(); }, 10'000));
+  }
+
+  // Whether the channel of `row` plays: the list's cursor, the title and the picture.
+  bool Plays(int row) {
+    const QString name = QString("Канал %1").arg(row);
+    return WaitFor(
+        [&] {
+          return List().Row() == row && CurrentChannelName == name &&
+                 window_.Form().Caption() == name && window_.ShowsPicture();
+        },
+        kPictureMilliseconds);
+  }
+
+  QString Playerctl(const QStringList& arguments) { return bus_.Playerctl(arguments); }
+
+  TValueListEditor& List() { return *window_.Form().ValueListEditor1; }
+
+  PrivateSessionBus& bus_ = PrivateSessionBus::OfThisProcess();  // first: the controls use it
+  PlaybackWindow window_;
+  MediaControls controls_{window_.Form()};
+};
+
+TEST_F(MediaControlsTest, NextAndPreviousGoRoundTheListPassingOverRowsWithoutAnAddress) {
+  Fill(6, {{3, ""}});
+  window_.ChooseRow(1);
+  ASSERT_TRUE(Plays(1));
+  struct Step {
+    const char* command;
+    int row;
+  };
+  for (const Step& step : {Step{"next", 2},
+                           {"next", 4},
+                           {"previous", 2},
+                           {"previous", 1},
+                           {"previous", 6},
+                           {"next", 1}}) {
+    Playerctl({step.command});
+    EXPECT_TRUE(Plays(step.row)) << step.command << " to " << step.row << ", on " << List().Row();
+    EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), QString("Канал %1").arg(step.row));
+  }
+}
+
+TEST_F(MediaControlsTest, StopAndPlayEndTheChannelAndPlayItAgain) {
+  Fill(3);
+  EXPECT_EQ(Playerctl({"status"}), "Stopped");
+  EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), "") << "nothing chosen, nothing to tell";
+  List().SetRow(2);
+  Playerctl({"play"});  // nothing chosen yet: the current row's channel
+  ASSERT_TRUE(Plays(2));
+  EXPECT_EQ(Playerctl({"status"}), "Playing");
+
+  struct Change {
+    const char* command;
+    bool plays;
+  };
+  // Live channels cannot be held yet: a pause stops.
+  for (const Change& change : {Change{"stop", false},
+                               {"play", true},
+                               {"pause", false},
+                               {"play-pause", true},
+                               {"play-pause", false},
+                               {"play", true}}) {
+    Playerctl({change.command});
+    if (change.plays) {
+      EXPECT_TRUE(Plays(2)) << change.command;
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !window_.ShowsPicture(); }, kPictureMilliseconds))
+          << change.command;
+      EXPECT_EQ(window_.Form().Caption(), "Канал 2") << "the title stays";
+    }
+    EXPECT_EQ(Playerctl({"status"}), change.plays ? "Playing" : "Stopped") << change.command;
+  }
+}
+
+TEST_F(MediaControlsTest, TheVolumeIsTheOneThePlusAndMinusKeysSet) {
+  Fill(2);
+  window_.ChooseRow(1);
+  ASSERT_TRUE(Plays(1));
+  SoundOff = true;
+  EXPECT_EQ(Playerctl({"volume"}), "0.000000") << "the sound is off";
+  Playerctl({"volume", "0.35"});
+  EXPECT_EQ(SoundVolume, 35);
+  EXPECT_FALSE(SoundOff) << "a volume set turns the sound on, as + and - do";
+  EXPECT_EQ(Playerctl({"volume"}), "0.350000");
+
+  const PropertiesChangedListener listener(bus_.Address(), "/org/mpris/MediaPlayer2",
+                                           "org.mpris.MediaPlayer2.Player");
+  window_.Form().Panel1DblClick(nullptr);  // full screen, where - is a key of the remote
+  ASSERT_TRUE(WaitFor([&] { return window_.Form().isFullScreen(); }, 5000));
+  QTest::keyClick(window_.Form().windowHandle(), Qt::Key_Minus);
+  EXPECT_EQ(SoundVolume, 30);
+  EXPECT_TRUE(WaitFor(
+      [&] { return !listener.Told().isEmpty() && listener.Told().back().contains("Volume"); },
+      5000));
+  EXPECT_EQ(Playerctl({"volume"}), "0.300000");
+  window_.Form().Panel1DblClick(nullptr);
+}
+
+TEST_F(MediaControlsTest, AChannelChosenInTheWindowIsToldAtOnce) {
+  Fill(3);
+  const PropertiesChangedListener listener(bus_.Address(), "/org/mpris/MediaPlayer2",
+                                           "org.mpris.MediaPlayer2.Player");
+  window_.ChooseRow(3);
+  const auto toldTitle = [&](const QString& title) {
+    for (const QVariantMap& changed : listener.Told()) {
+      const QVariantMap metadata = qdbus_cast<QVariantMap>(changed.value("Metadata"));
+      if (metadata.value("xesam:title") == title) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor([&] { return toldTitle("Канал 3"); }, 5000));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return !listener.Told().isEmpty() &&
+               listener.Told().back().value("PlaybackStatus") == "Playing";
+      },
+      kPictureMilliseconds));
+}
+
+TEST_F(MediaControlsTest, WhileABoxWaitsForTheUserTheCallsDoNothing) {
+  Fill(3, {{2, "/nonexistent/efir/channel.ts"}});
+  window_.ChooseRow(1);
+  ASSERT_TRUE(Plays(1));
+  DialogWatcher watcher;
+  bool stayed = false;
+  bool stillOpen = false;
+  watcher.AnswerWith([&](QWidget* box) {
+    Playerctl({"next"});
+    bus_.Run("dbus-send", {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.efir",
+                           "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
+    QTest::qWait(100);  // a close would have come by now
+    stayed = List().Row() == 2 && CurrentChannelName == "Канал 2";
+    stillOpen = window_.Form().isVisible() && box->isVisible();
+    box->close();
+  });
+  Playerctl({"next"});
+  ASSERT_TRUE(WaitFor([&] { return !watcher.Dialogs().isEmpty(); }, 10'000));
+  EXPECT_EQ(watcher.Dialogs().front().texts, QStringList{"Ошибка подключения."});
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(stillOpen);
+  Playerctl({"next"});
+  EXPECT_TRUE(Plays(3)) << "the box answered, the calls act again";
+}
+
+}  // namespace
