@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "platform/forms/BusyScope.h"
+#include "platform/forms/DisplayLoss.h"
 #include "platform/forms/WindowSystemText.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
@@ -24,7 +25,9 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-  if (BusyScope::Active()) {
+  // A lost display ends the program even inside a wait, which leaves the list as it was: the
+  // close handler runs there and then.
+  if (BusyScope::Active() && !DisplayLoss::Lost()) {
     BusyScope::DeferClose(this);
     event->ignore();
     return;
