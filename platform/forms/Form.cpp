@@ -34,10 +34,12 @@ void TForm::closeEvent(QCloseEvent* event) {
   }
   TCloseAction action = TCloseAction::caHide;
   const bool finished = !OnClose || RunHandler([&] { OnClose(this, action); });
-  if (finished && action != TCloseAction::caNone)
+  if (finished && action != TCloseAction::caNone) {
     event->accept();
-  else
+    emit closed();
+  } else {
     event->ignore();
+  }
 }
 
 bool TForm::event(QEvent* event) {
