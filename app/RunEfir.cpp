@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/TForm1.h"
 #include "platform/com/ComLibrary.h"
 #include "platform/desktop/SessionBusAtStart.h"
+#include "platform/forms/ProcessEnd.h"
 #include "platform/forms/SessionEnd.h"
 #include "platform/media/engine/EngineLibrary.h"
 #include "platform/media/engine/EngineShutdown.h"
@@ -57,9 +59,18 @@ int ShowAndRun(TForm1& window, SessionEnd& sessionEnd) {
   return sessionEnd.Exec();
 }
 
+// From the main window's successful close, which saved the list, to the process's end.
+constexpr std::chrono::milliseconds kEndAfterSave{900};
+
 int RunWindow() {
   auto window = std::make_unique<TForm1>();
   Form1 = window.get();
+  // Closing the main window ends the program: the message loop, whatever other window shows,
+  // and the process soon after the save, whatever thread would still hold it.
+  QObject::connect(window.get(), &TForm::closed, [] {
+    QCoreApplication::quit();
+    EndProcessWithin(kEndAfterSave, 0);
+  });
   SessionEnd sessionEnd(window.get());
   window->DoCreate();
   int result = 0;

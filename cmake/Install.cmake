@@ -12,17 +12,20 @@ install(FILES ${efir_data}/efir.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/app
 install(FILES ${efir_data}/efir.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${efir_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The PNG sizes are drawn from the SVG when the build is configured, and again whenever the
-# SVG changes, so that they are plain files for the resources below.
+# The PNG sizes are drawn from the SVG when the build is configured and a size is missing or
+# older than the SVG, so that they are plain files for the resources below. A configure that
+# finds them drawn leaves them alone: a new time stamp would rebuild the resources and relink.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${efir_icon})
 set(efir_pngs)
 foreach(size IN LISTS efir_icon_sizes)
   set(folder ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps)
   file(MAKE_DIRECTORY ${folder})
-  execute_process(
-    COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${folder}/efir.png ${efir_icon}
-    COMMAND_ERROR_IS_FATAL ANY)
+  if(${efir_icon} IS_NEWER_THAN ${folder}/efir.png)
+    execute_process(
+      COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${folder}/efir.png ${efir_icon}
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   list(APPEND efir_pngs ${folder}/efir.png)
   install(FILES ${folder}/efir.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()

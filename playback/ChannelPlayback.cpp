@@ -30,7 +30,10 @@ void TForm1::CreateGraph() {
   // The address goes to the player as it is: a round trip through a narrow code page would
   // turn every letter outside it, Cyrillic ones included, into "?".
   const std::u16string address = CurrentChannelUrl.toStdU16String();
-  if (FAILED(GraphBuilder->RenderFile(address.c_str(), nullptr))) {
+  const HRESULT rendered = GraphBuilder->RenderFile(address.c_str(), nullptr);
+  // A close that cut the connection short leaves nothing to say: the program is ending.
+  if (rendered == E_ABORT) return;
+  if (FAILED(rendered)) {
     SayConnectionFailed();
     return;
   }

@@ -6,14 +6,15 @@ set -euo pipefail
 
 # The compiler and the build tools, Qt and the player engine, Qt's X11 and Wayland plugins, the
 # Tahoma font of the window, rsvg-convert for the icons, ffmpeg for the first run's demo clip,
-# and dpkg-shlibdeps and file for the package's dependencies.
+# dpkg-shlibdeps and file for the package's dependencies, and man-db for `man efir` once it is
+# installed.
 run_packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential make cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland
   libmpv-dev
   fonts-wine
   librsvg2-bin ffmpeg
-  dpkg-dev file
+  dpkg-dev file man-db
 )
 
 # The test and benchmark libraries; a private X server, a window manager, X tools, a headless
@@ -50,16 +51,25 @@ missing_test=()
 missing=("${missing_run[@]}" "${missing_test[@]}")
 ((${#missing[@]} > 0)) || exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
 # Building and running need nothing that these packages only recommend (hardware decoders, GTK
 # themes, documentation): leaving it out keeps a first `make run` light.
-if ((${#missing_run[@]} > 0)); then
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing_run[@]}"
+install_run=(apt-get install -y -q --no-install-recommends "${missing_run[@]}")
+install_test=(apt-get install -y -q "${missing_test[@]}")
+
+# Root installs them itself, a user through sudo; anyone else is told what to ask root for.
+apt=(env DEBIAN_FRONTEND=noninteractive)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    asks="apt-get update"
+    ((${#missing_run[@]} > 0)) && asks+=" && ${install_run[*]}"
+    ((${#missing_test[@]} > 0)) && asks+=" && ${install_test[*]}"
+    echo "efir needs Debian packages that only root can install here (no sudo); as root, run: $asks" >&2
+    exit 1
+  fi
+  apt=(sudo "${apt[@]}")
 fi
-if ((${#missing_test[@]} > 0)); then
-  "${sudo[@]}" apt-get install -y -q "${missing_test[@]}"
-fi
+
+echo "Installing: ${missing[*]}"
+"${apt[@]}" apt-get update -q
+if ((${#missing_run[@]} > 0)); then "${apt[@]}" "${install_run[@]}"; fi
+if ((${#missing_test[@]} > 0)); then "${apt[@]}" "${install_test[@]}"; fi

@@ -44,8 +44,7 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
 std::vector<PlaylistEntry> ChannelsOf(const QString& address, QDeadlineTimer deadline,
                                       BusyScope& busy) {
   PlaylistSource source = ReadPlaylistSource(address, deadline, [&busy](int maxMilliseconds) {
-    busy.ProcessEvents(maxMilliseconds);
-    return !BusyScope::CloseWaiting();
+    return busy.ProcessEventsUnlessClosing(maxMilliseconds);
   });
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:

@@ -82,6 +82,12 @@ void BusyScope::ProcessEvents(int maxMilliseconds) {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+bool BusyScope::ProcessEventsUnlessClosing(int maxMilliseconds) {
+  if (CloseWaiting()) return false;
+  ProcessEvents(maxMilliseconds);
+  return !CloseWaiting();
+}
+
 bool BusyScope::Active() { return depth > 0; }
 
 bool BusyScope::CloseWaiting() { return !heldActions.empty(); }

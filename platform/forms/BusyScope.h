@@ -18,6 +18,9 @@ class BusyScope {
   // Handles pending events, waiting at most maxMilliseconds for one. Close requests reach the
   // windows; the user's presses, moves, wheel turns and keys are dropped.
   void ProcessEvents(int maxMilliseconds);
+  // ProcessEvents for a wait that gives way to a close: returns false, without waiting again
+  // once a close waits, so that the caller's wait ends.
+  bool ProcessEventsUnlessClosing(int maxMilliseconds);
 
   // Whether a wait is in progress.
   static bool Active();

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "platform/forms/BusyScope.h"
+#include "platform/forms/DisplayLoss.h"
 #include "platform/forms/WindowSystemText.h"
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
@@ -24,17 +25,21 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-  if (BusyScope::Active()) {
+  // A lost display ends the program even inside a wait, which leaves the list as it was: the
+  // close handler runs there and then.
+  if (BusyScope::Active() && !DisplayLoss::Lost()) {
     BusyScope::DeferClose(this);
     event->ignore();
     return;
   }
   TCloseAction action = TCloseAction::caHide;
   const bool finished = !OnClose || RunHandler([&] { OnClose(this, action); });
-  if (finished && action != TCloseAction::caNone)
+  if (finished && action != TCloseAction::caNone) {
     event->accept();
-  else
+    emit closed();
+  } else {
     event->ignore();
+  }
 }
 
 bool TForm::event(QEvent* event) {

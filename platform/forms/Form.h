@@ -40,6 +40,10 @@ class TForm : public QWidget {
   // start-up goes on.
   void DoCreate();
 
+ signals:
+  // A close request closed the window: OnClose finished and let it close.
+  void closed();
+
  protected:
   // OnShow runs just before the window becomes visible. OnClose runs when the user closes the
   // window; if it raises an exception the error box shows it and the window stays open.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSessionManager>
@@ -136,4 +137,12 @@ void SessionEnd::CloseOpenWindow() {
 bool SessionEnd::CloseWindow() {
   const EndingScope scope;
   return window_->close();
+}
+
+int SessionEnd::CloseAfterDisplayLoss() {
+  const EndingScope scope;
+  // Sent, not asked of the window: closing it would hide it through the window system.
+  QCloseEvent close;
+  QCoreApplication::sendEvent(window_, &close);
+  return close.isAccepted() ? 0 : 1;
 }

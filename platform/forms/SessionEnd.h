@@ -1,8 +1,10 @@
 #pragma once
 
 // The end of the session, as the desktop and the system announce it: SIGTERM, SIGHUP and SIGINT,
-// and the session manager's request to save. Each closes the main window the way the user's close
-// does, so its close handler saves the user's work. A signal then ends the program even when the
+// the session manager's request to save, and the display going away. Each closes the main window
+// the way the user's close does, so its close handler saves the user's work; a lost display
+// runs the close handler alone, without the window system, and the process ends right after it
+// with status 0, or 1 when the close failed. A signal then ends the program even when the
 // close failed; while the session ends no modal box waits for an answer. One that arrives while
 // the program waits inside a platform call is carried out as soon as the wait is over. One that
 // arrives while a box of the start-up waits ends the program as soon as the box is gone, before
@@ -11,6 +13,8 @@
 #include <QObject>
 #include <array>
 #include <optional>
+
+#include "platform/forms/DisplayLoss.h"
 
 class QSessionManager;
 class QSocketNotifier;
@@ -48,6 +52,9 @@ class SessionEnd : public QObject {
   void CloseOpenWindow();
   // Closes the window with no box allowed to wait; returns whether it closed.
   bool CloseWindow();
+  // Runs the window's close handler with no box allowed to wait, leaving the window to the
+  // window system that is gone; returns the exit status.
+  int CloseAfterDisplayLoss();
 
   QWidget* window_;
   std::array<int, 2> pipe_{-1, -1};
@@ -56,4 +63,5 @@ class SessionEnd : public QObject {
   bool looping_ = false;
   // The exit code of a session's end that came before the message loop ran.
   std::optional<int> endBeforeLoop_;
+  DisplayLoss displayLoss_{[this] { return CloseAfterDisplayLoss(); }};
 };

@@ -54,7 +54,8 @@ class IGraphBuilder : public IUnknown {
  public:
   // Opens the address (a file path or a URL) and readies every stream it can play, paused.
   // Returns once the source is open (S_OK) or has failed (negative),
-  // at the latest after 10 seconds; meanwhile windows repaint but take no user input.
+  // at the latest after 10 seconds; meanwhile windows repaint but take no user input. A close
+  // or the session's end during the wait cuts it short: E_ABORT, and the program is ending.
   virtual HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) = 0;
 
  protected:

@@ -104,17 +104,19 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
     OpenAndWait(address, std::move(ready), busy, deadline);
   PlaylistResolver addresses(
       address, deadline,
-      [&busy](int maxMilliseconds) {
-        busy.ProcessEvents(maxMilliseconds);
-        return true;
-      },
+      [&busy](int maxMilliseconds) { return busy.ProcessEventsUnlessClosing(maxMilliseconds); },
       Player::UserAgent());
   // A playlist's entries are tried in turn until one opens.
-  while (player_->State() != Player::OpenState::Open && !deadline.hasExpired()) {
+  while (player_->State() != Player::OpenState::Open && !deadline.hasExpired() &&
+         !BusyScope::CloseWaiting()) {
     const std::optional<QByteArray> next = addresses.Next();
     if (!next) break;
     OpenAndWait(*next, addresses.TakeFeed(), busy, deadline);
     if (player_->State() != Player::OpenState::Failed) break;
+  }
+  if (player_->State() != Player::OpenState::Open && BusyScope::CloseWaiting()) {
+    if (player_->State() == Player::OpenState::Opening) player_->GiveUp();
+    return E_ABORT;
   }
   switch (player_->State()) {
     case Player::OpenState::Open:
@@ -132,7 +134,9 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
   source_.reset();
   if (feed) source_ = std::make_unique<FeedSource>(std::move(feed));
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
-  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired())
+  // A close, a signal or the session's end cuts the wait short: the program is ending.
+  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() &&
+         !BusyScope::CloseWaiting())
     busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
 }
 

@@ -39,13 +39,12 @@ QByteArray ManyKeys(int pairs) {
   });
 }
 
-// The file was in the layout the program writes, so the save gives back every byte of it,
-// followed by the sound's section: every channel was loaded whole and saved whole.
+// The file was in the layout the program writes, so the save gives back every byte of it: every
+// channel was loaded whole and saved whole.
 void ExpectSavedAsRead(const QByteArray& file, const TIniFile& saved) {
   const QByteArray written = ReadWholeFile(saved.FileName());
-  const QByteArray expected = file + "[Sound]\nVolume=100\nMute=0\n";
-  EXPECT_EQ(written.size(), expected.size());
-  EXPECT_TRUE(written == expected);
+  EXPECT_EQ(written.size(), file.size());
+  EXPECT_TRUE(written == file);
 }
 
 struct HostileCase {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <functional>
+#include <vector>
+
 #include "app/SoundLevel.h"
 #include "support/TestFiles.h"
 #include "support/TestWindow.h"
@@ -60,6 +64,42 @@ TEST_F(SoundSettingsTest, AnOlderFileSavesUnchangedButForTheirSectionOfTheirOwn)
   WriteWholeFile(ConfigPath(), older);
   Run([] { Hear(35, false); });
   EXPECT_EQ(ReadWholeFile(ConfigPath()), older + "[Sound]\nVolume=35\nMute=0\n");
+}
+
+// The section stands in the file only once the user has set the sound, and a hand-written one
+// stays as written, with keys the program does not know, until the user changes the sound.
+TEST_F(SoundSettingsTest, TheSectionIsWrittenOnlyWhenTheSoundChanged) {
+  const QByteArray count = "[RowCount]\nCount=2\n";
+  const QByteArray channel = "[Channel]\nName1=A\nUrl1=u\n";
+  const QByteArray handWritten = "[Sound]\nVolume=070\nMute=00\nBalance=left\n";
+  struct Case {
+    const char* name;
+    QByteArray before;
+    std::function<void()> meanwhile;
+    QByteArray after;
+  };
+  const std::vector<Case> cases{
+      {"FirstRunUnchanged", {}, [] {}, count + "[Channel]\nName1=\nUrl1=\n"},
+      {"NoSectionUnchanged", count + channel, [] {}, count + channel},
+      {"NoSectionChangedAndBack", count + channel,
+       [] {
+         Hear(40, true);
+         Hear(kFullVolume, false);
+       },
+       count + channel},
+      {"NoSectionMuted", count + channel, [] { SoundOff = true; },
+       count + channel + "[Sound]\nVolume=100\nMute=1\n"},
+      {"HandWrittenUnchanged", count + handWritten + channel, [] {}, count + handWritten + channel},
+      {"HandWrittenVolumeChanged", count + handWritten + channel, [] { SoundVolume = 75; },
+       count + "[Sound]\nVolume=75\nMute=0\nBalance=left\n" + channel},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    QFile::remove(ConfigPath());
+    if (!each.before.isEmpty()) WriteWholeFile(ConfigPath(), each.before);
+    Run(each.meanwhile);
+    EXPECT_EQ(ReadWholeFile(ConfigPath()).toStdString(), each.after.toStdString());
+  }
 }
 
 TEST_F(SoundSettingsTest, AHandEditedVolumeOutsideItsRangeIsKeptWithinIt) {

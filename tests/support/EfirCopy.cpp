@@ -60,6 +60,12 @@ void EfirCopy::UnsetEnvironment(const QString& name) {
   process_.setProcessEnvironment(environment);
 }
 
+void EfirCopy::SetLauncher(const QString& program, const QStringList& arguments) {
+  const QString copy = process_.program();
+  process_.setProgram(program);
+  process_.setArguments(arguments + QStringList{copy});
+}
+
 QString EfirCopy::Status(const QString& field) const {
   const QByteArray status = ReadProcFile(process_.processId(), "status");
   for (const QByteArray& line : status.split('\n')) {

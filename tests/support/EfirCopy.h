@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class EfirCopy {
  public:
@@ -18,6 +19,10 @@ class EfirCopy {
   // Sets or unsets a variable of the copy's environment, before Start().
   void SetEnvironment(const QString& name, const QString& value);
   void UnsetEnvironment(const QString& name);
+
+  // Starts the copy through `program`, given `arguments` and then the copy's path, which it must
+  // exec in the end, so that the process stays the copy's. Before Start().
+  void SetLauncher(const QString& program, const QStringList& arguments);
 
   // Starts the copy and waits until it watches for the session's end, so that a signal sent
   // from then on closes the window instead of killing it. False when it never got there.

@@ -16,7 +16,9 @@ PrivateDisplay::PrivateDisplay() {
   if (!number.isEmpty()) name_ = QLatin1Char(':') + QString::fromLatin1(number);
 }
 
-PrivateDisplay::~PrivateDisplay() {
+PrivateDisplay::~PrivateDisplay() { End(); }
+
+void PrivateDisplay::End() {
   if (server_.state() == QProcess::NotRunning) return;
   server_.terminate();
   if (!server_.waitForFinished(10'000)) {

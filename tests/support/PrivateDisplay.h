@@ -15,6 +15,8 @@ class PrivateDisplay {
 
   // The display's name for DISPLAY (":N"); empty when the server did not start.
   QString Name() const { return name_; }
+  // Ends the server, as the end of a login does, and waits until it has gone.
+  void End();
 
  private:
   QProcess server_;
