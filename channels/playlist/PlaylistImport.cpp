@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "app/ConnectionFailed.h"
+#include "channels/GuideSettings.h"
+#include "channels/guide/DroppedGuide.h"
+#include "channels/guide/ProgrammeGuide.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/streams/AddressParts.h"
@@ -40,24 +43,52 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
   }
 }
 
+// What a dropped address brought: channels for the list, or a programme guide.
+struct Dropped {
+  std::vector<PlaylistEntry> channels;
+  bool guide = false;
+};
+
+// Keeps the guides a playlist names and what its entries tell the guide of their channels.
+void TakeGuidesOf(const M3uPlaylist& playlist) {
+  if (!AddGuideAddresses(playlist.guides).isEmpty() && Guide) Guide->GuidesAdded();
+  std::vector<std::pair<QString, GuideTie>> ties;
+  for (const PlaylistEntry& entry : playlist.entries) {
+    if (!entry.guideId.isEmpty() || !entry.guideName.isEmpty() || !entry.logo.isEmpty())
+      ties.emplace_back(entry.address, GuideTie{entry.guideId, entry.guideName, entry.logo});
+  }
+  if (!ties.empty() && Guide) Guide->Tie(ties);
+}
+
+Dropped GuideDropped(const QString& address) {
+  if (!AddGuideAddresses({address}).isEmpty() && Guide) Guide->GuidesAdded();
+  return {{}, true};
+}
+
 // The fetch is cut short when a close or the session's end waits for the drop.
-std::vector<PlaylistEntry> ChannelsOf(const QString& address, QDeadlineTimer deadline,
-                                      BusyScope& busy) {
-  PlaylistSource source = ReadPlaylistSource(address, deadline, [&busy](int maxMilliseconds) {
+Dropped ContentOf(const QString& address, QDeadlineTimer deadline, BusyScope& busy) {
+  const auto wait = [&busy](int maxMilliseconds) {
     busy.ProcessEvents(maxMilliseconds);
     return !BusyScope::CloseWaiting();
-  });
+  };
+  if (!HasScheme(address) && HoldsGuide(address, deadline, wait)) return GuideDropped(address);
+  PlaylistSource source = ReadPlaylistSource(address, deadline, wait);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
       return {};
     case PlaylistSource::Kind::Stream:
-      return {{LastPathPart(address), address}};
+      // What is no playlist and no stream that plays may be a guide.
+      if (!source.feed && IsHttpAddress(address) && !AddressNamedAsMedia(address) &&
+          HoldsGuide(address, deadline, wait))
+        return GuideDropped(address);
+      return {{{LastPathPart(address), address}}};
     case PlaylistSource::Kind::Playlist:
       break;
   }
   M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
-  if (playlist.hls) return {{LastPathPart(address), address}};
-  return std::move(playlist.entries);
+  if (playlist.hls) return {{{LastPathPart(address), address}}};
+  TakeGuidesOf(playlist);
+  return {std::move(playlist.entries)};
 }
 
 enum class DropOutcome { AllCame, SomeFailed, Closing };
@@ -72,12 +103,13 @@ DropOutcome ImportEach(TValueListEditor& list, const QStringList& addresses) {
   DropOutcome outcome = DropOutcome::AllCame;
   for (const QString& address : addresses) {
     if (deadline.hasExpired()) return DropOutcome::SomeFailed;
-    const std::vector<PlaylistEntry> channels = ChannelsOf(address, deadline, busy);
+    const Dropped dropped = ContentOf(address, deadline, busy);
     if (BusyScope::CloseWaiting()) return DropOutcome::Closing;
-    if (channels.empty())
+    if (dropped.guide) continue;
+    if (dropped.channels.empty())
       outcome = DropOutcome::SomeFailed;
     else
-      Append(list, channels);
+      Append(list, dropped.channels);
   }
   return outcome;
 }

@@ -32,6 +32,13 @@ class GuideIndexBuilder : public XmltvSink {
   void Channel(const XmltvChannel& channel) override;
   void Programme(const XmltvProgramme& programme) override;
 
+  // Where the programmes read so far end, so that a guide that breaks off adds none.
+  struct Mark {
+    std::size_t programmes;
+  };
+  Mark Marked() const { return {pending_.size()}; }
+  void Rollback(Mark mark) { pending_.resize(mark.programmes); }
+
   // Orders and writes what was read and puts the file in place; false when it cannot be.
   bool Finish();
 
