@@ -129,9 +129,10 @@ void GuideOverlay::Filter(const QString& filter) {
   }
   filter_ = filter;
   const auto kept = std::ranges::lower_bound(rows_, chosen);
-  cursor_ = rows_.empty() ? 0
-                          : static_cast<int>(std::min<std::ptrdiff_t>(
-                                kept - rows_.begin(), static_cast<std::ptrdiff_t>(rows_.size()) - 1));
+  cursor_ = rows_.empty()
+                ? 0
+                : static_cast<int>(std::min<std::ptrdiff_t>(
+                      kept - rows_.begin(), static_cast<std::ptrdiff_t>(rows_.size()) - 1));
   step_ = 0;
   Changed();
 }
@@ -170,8 +171,8 @@ QStringList GuideOverlay::ChosenProgrammeLines() const {
 GuideOverlay::Shown GuideOverlay::WhatIsShown() const {
   Shown shown;
   const int visible = VisibleRows();
-  const int top = std::clamp(cursor_ - visible / 2, 0,
-                             std::max(static_cast<int>(rows_.size()) - visible, 0));
+  const int top =
+      std::clamp(cursor_ - visible / 2, 0, std::max(static_cast<int>(rows_.size()) - visible, 0));
   for (int i = top; i < std::min(top + visible, static_cast<int>(rows_.size())); ++i)
     shown.channels.append(ChannelLine(rows_[static_cast<std::size_t>(i)]));
   shown.chosen = cursor_ - top;

@@ -29,7 +29,10 @@ QString Unescaped(QStringView value) {
       continue;
     }
     const QChar next = value[++i];
-    plain += next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+    plain += next == u't'   ? QChar(u'\t')
+             : next == u'n' ? QChar(u'\n')
+             : next == u'r' ? QChar(u'\r')
+                            : next;
   }
   return plain;
 }

@@ -33,8 +33,8 @@ bool IsLocalGuide(const QString& address) { return address.startsWith(u'/'); }
 // The kept copy of a guide from the network, named by its address.
 QString KeptCopy(const QString& folder, const QString& address) {
   const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1);
-  return QDir(folder).filePath(QStringLiteral("guide-%1.xmltv")
-                                   .arg(QString::fromLatin1(hash.toHex().left(16))));
+  return QDir(folder).filePath(
+      QStringLiteral("guide-%1.xmltv").arg(QString::fromLatin1(hash.toHex().left(16))));
 }
 
 // Everything the worker needs, copied on the GUI thread.
@@ -191,8 +191,13 @@ void ProgrammeGuide::Start(Work work) {
   }
   if (GuideAddresses.isEmpty()) return;
   QDir().mkpath(folder_);
-  Job job{GuideAddresses, {}, ties_.All(), folder_, QDateTime::currentSecsSinceEpoch(),
-          work == Work::FetchAll, work != Work::DueFetches};
+  Job job{GuideAddresses,
+          {},
+          ties_.All(),
+          folder_,
+          QDateTime::currentSecsSinceEpoch(),
+          work == Work::FetchAll,
+          work != Work::DueFetches};
   job.channels.reserve(static_cast<std::size_t>(list_.RowCount()));
   for (int row = 1; row < list_.RowCount(); ++row)
     job.channels.emplace_back(list_.Cells(0, row), list_.Cells(1, row));
@@ -200,7 +205,8 @@ void ProgrammeGuide::Start(Work work) {
   running_ = true;
   worker_ = std::thread([this, job = std::move(job), transport = transport_] {
     const bool built = RunJob(job, *transport, cancel_);
-    QMetaObject::invokeMethod(this, [this, built] { Finished(built); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, built] { Finished(built); }, Qt::QueuedConnection);
   });
 }
 
@@ -214,6 +220,6 @@ void ProgrammeGuide::Finished(bool built) {
 }
 
 void StartGuide(const TValueListEditor& list) {
-  Guide = std::make_unique<ProgrammeGuide>(list, GuideCacheFolder(),
-                                           std::make_unique<GuideDownload>());
+  Guide =
+      std::make_unique<ProgrammeGuide>(list, GuideCacheFolder(), std::make_unique<GuideDownload>());
 }

@@ -44,6 +44,8 @@ class ProgrammeGuide : public QObject {
 
   // Whether the user has a guide at all.
   bool HasGuides() const;
+  // Whether a fetch or a read is under way.
+  bool Working() const { return running_; }
 
   // The guide's programmes for the channel of `row`, at `time` (seconds since 1970 UTC).
   NowAndNext At(int row, std::int64_t time) const;

@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QByteArray>
 
 #include "platform/guide/GuideContent.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
+#include "support/XmltvText.h"
 
 namespace {
-
-QByteArray Gzipped(const QByteArray& bytes, const QString& path) {
-  gzFile file = gzopen(path.toUtf8().constData(), "wb");
-  gzwrite(file, bytes.constData(), static_cast<unsigned>(bytes.size()));
-  gzclose(file);
-  return ReadWholeFile(path);
-}
 
 struct ContentCase {
   const char* label;
@@ -28,7 +21,8 @@ class GuideContentTest : public testing::TestWithParam<ContentCase> {};
 
 TEST_P(GuideContentTest, TellsAGuidePlainOrGzip) {
   const TempFolder folder;
-  const QByteArray packed = Gzipped(GetParam().text, folder.File("g.gz"));
+  const QByteArray packed = Gzipped(GetParam().text);
+  WriteWholeFile(folder.File("g.gz"), packed);
   WriteWholeFile(folder.File("g.xml"), GetParam().text);
   EXPECT_EQ(StartsAsGuide(GetParam().text.toStdString()), GetParam().guide);
   EXPECT_EQ(StartsAsGuide(packed.toStdString()), GetParam().guide);
