@@ -63,6 +63,11 @@ void TvRemote::Stop() {
 }
 
 bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // While the guide is open, a key that is a shortcut elsewhere (Esc) is the guide's.
+  if (event->type() == QEvent::ShortcutOverride && guide_.Overlay().IsOpen()) {
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) return Key(static_cast<const QKeyEvent&>(*event));
   if (event->type() == QEvent::Wheel) {
     wheelRemainder_ += static_cast<const QWheelEvent*>(event)->angleDelta().y();
