@@ -7,7 +7,7 @@
 
 QString GuideCacheFolder() {
   const ChannelFilePlaces places = ChannelFilePlacesOfThisRun();
-  const QString channelFolder = QFileInfo(ChannelFilePath()).absolutePath();
+  QString channelFolder = QFileInfo(ChannelFilePath()).absolutePath();
   // A list kept in the user's configuration folder has its cache in the user's cache folder.
   const QString userConfiguration = QFileInfo(ChannelFilePathFor(places)).absolutePath();
   if (channelFolder != userConfiguration ||

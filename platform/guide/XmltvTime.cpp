@@ -76,6 +76,7 @@ std::optional<std::int64_t> ParseXmltvTime(std::string_view text) {
   while (!zone.empty() && zone.front() == ' ') zone.remove_prefix(1);
   const std::optional<std::int64_t> offset = ZoneOffset(zone);
   if (!offset) return std::nullopt;
-  return DaysFromCivil(*year, *month, *day) * kSecondsPerDay + clock[0] * 3600 + clock[1] * 60 +
-         clock[2] - *offset;
+  const std::int64_t seconds =
+      std::int64_t{clock[0]} * 3600 + std::int64_t{clock[1]} * 60 + clock[2];
+  return DaysFromCivil(*year, *month, *day) * kSecondsPerDay + seconds - *offset;
 }

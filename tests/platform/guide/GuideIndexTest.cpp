@@ -56,6 +56,7 @@ class GuideIndexTest : public testing::Test {
 
   static std::vector<QString> Titles(const GuideIndex& index, int channel) {
     std::vector<QString> titles;
+    titles.reserve(static_cast<std::size_t>(index.ProgrammeCount(channel)));
     for (int i = 0; i < index.ProgrammeCount(channel); ++i)
       titles.push_back(index.Programme(channel, i).title);
     return titles;

@@ -152,11 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"NestingWithinTheBound", Nested(kMaxXmltvDepth - 2), true, 1},
         HostileCase{"HundredMegabyteAttribute",
                     "<tv><programme start=\"20260601120000\" channel=\"" +
-                        QByteArray(100 * 1024 * 1024, 'a') + "\"><title>t</title></programme></tv>",
+                        QByteArray(qsizetype{100} * 1024 * 1024, 'a') +
+                        "\"><title>t</title></programme></tv>",
                     false, 0},
         HostileCase{"HundredMegabyteTextIsCut",
                     "<tv><programme start=\"20260601120000\" channel=\"a\"><desc>" +
-                        QByteArray(100 * 1024 * 1024, 'd') + "</desc></programme></tv>",
+                        QByteArray(qsizetype{100} * 1024 * 1024, 'd') + "</desc></programme></tv>",
                     true, 1},
         HostileCase{"BadAndMissingTimesAreSkipped",
                     "<tv>"
