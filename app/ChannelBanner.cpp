@@ -108,6 +108,7 @@ QPainterPath ChannelBanner::Letters(const QFont& font, qreal width) const {
     const qreal length = letter * kBarLettersLong;
     // The track and its filled part as one shape, not two that cancel where they overlap.
     QPainterPath barShape;
+    barShape.setFillRule(Qt::WindingFill);
     barShape.addRect(QRectF(0, top + (letter * kFilledPerLetter - letter * kTrackPerLetter) / 2,
                             length, letter * kTrackPerLetter));
     barShape.addRect(
