@@ -171,16 +171,16 @@ NowAndNext ProgrammeGuide::At(int row, std::int64_t time) const {
   return {std::move(first), Programme(row, place->programme + 1)};
 }
 
-void ProgrammeGuide::Tie(const std::vector<std::pair<QString, GuideTie>>& ties) {
+bool ProgrammeGuide::Tie(const std::vector<std::pair<QString, GuideTie>>& ties) {
   bool changed = false;
   for (const auto& [address, tie] : ties) changed = ties_.Tie(address, tie) || changed;
-  if (!changed) return;
+  if (!changed) return false;
   QDir().mkpath(folder_);
   ties_.Write(QDir(folder_).filePath(kTiesFile));
-  Start(Work::Rebuild);
+  return true;
 }
 
-void ProgrammeGuide::GuidesAdded() { Start(Work::Rebuild); }
+void ProgrammeGuide::Rebuild() { Start(Work::Rebuild); }
 
 void ProgrammeGuide::Refresh() { Start(Work::FetchAll); }
 

@@ -58,10 +58,10 @@ class ProgrammeGuide : public QObject {
   std::optional<Place> PlaceOf(int row, std::int64_t time) const;
   std::optional<GuideProgramme> Programme(int row, int number) const;
 
-  // Takes the guide ties of dropped channels, by address, and rebuilds the index for them.
-  void Tie(const std::vector<std::pair<QString, GuideTie>>& ties);
-  // Fetches the guides that were added to GuideAddresses.
-  void GuidesAdded();
+  // Takes the guide ties of dropped channels, by address; whether any changed.
+  bool Tie(const std::vector<std::pair<QString, GuideTie>>& ties);
+  // Reads the guides again for the list as it is now, fetching the ones not kept yet.
+  void Rebuild();
   // Fetches every guide again.
   void Refresh();
 

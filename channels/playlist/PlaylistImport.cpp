@@ -43,26 +43,25 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
   }
 }
 
-// What a dropped address brought: channels for the list, or a programme guide.
+// What a dropped address brought: channels for the list and the guides they name, or a
+// programme guide.
 struct Dropped {
   std::vector<PlaylistEntry> channels;
-  bool guide = false;
+  QStringList guides = {};
+  bool isGuide = false;
 };
 
-// Keeps the guides a playlist names and what its entries tell the guide of their channels.
-void TakeGuidesOf(const M3uPlaylist& playlist) {
-  if (!AddGuideAddresses(playlist.guides).isEmpty() && Guide) Guide->GuidesAdded();
+// Keeps the guides a drop names or is, and what its channels tell the guide of themselves,
+// once they are in the list, so that the guide is read for them.
+void TakeGuidesOf(const Dropped& dropped) {
   std::vector<std::pair<QString, GuideTie>> ties;
-  for (const PlaylistEntry& entry : playlist.entries) {
+  for (const PlaylistEntry& entry : dropped.channels) {
     if (!entry.guideId.isEmpty() || !entry.guideName.isEmpty() || !entry.logo.isEmpty())
       ties.emplace_back(entry.address, GuideTie{entry.guideId, entry.guideName, entry.logo});
   }
-  if (!ties.empty() && Guide) Guide->Tie(ties);
-}
-
-Dropped GuideDropped(const QString& address) {
-  if (!AddGuideAddresses({address}).isEmpty() && Guide) Guide->GuidesAdded();
-  return {{}, true};
+  const bool tied = Guide && Guide->Tie(ties);
+  const bool added = !AddGuideAddresses(dropped.guides).isEmpty();
+  if ((tied || added) && Guide) Guide->Rebuild();
 }
 
 // The fetch is cut short when a close or the session's end waits for the drop.
@@ -71,7 +70,7 @@ Dropped ContentOf(const QString& address, QDeadlineTimer deadline, BusyScope& bu
     busy.ProcessEvents(maxMilliseconds);
     return !BusyScope::CloseWaiting();
   };
-  if (!HasScheme(address) && HoldsGuide(address, deadline, wait)) return GuideDropped(address);
+  if (!HasScheme(address) && HoldsGuide(address, deadline, wait)) return {{}, {address}, true};
   PlaylistSource source = ReadPlaylistSource(address, deadline, wait);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
@@ -80,15 +79,14 @@ Dropped ContentOf(const QString& address, QDeadlineTimer deadline, BusyScope& bu
       // What is no playlist and no stream that plays may be a guide.
       if (!source.feed && IsHttpAddress(address) && !AddressNamedAsMedia(address) &&
           HoldsGuide(address, deadline, wait))
-        return GuideDropped(address);
+        return {{}, {address}, true};
       return {{{LastPathPart(address), address}}};
     case PlaylistSource::Kind::Playlist:
       break;
   }
   M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
   if (playlist.hls) return {{{LastPathPart(address), address}}};
-  TakeGuidesOf(playlist);
-  return {std::move(playlist.entries)};
+  return {std::move(playlist.entries), std::move(playlist.guides)};
 }
 
 enum class DropOutcome { AllCame, SomeFailed, Closing };
@@ -105,11 +103,11 @@ DropOutcome ImportEach(TValueListEditor& list, const QStringList& addresses) {
     if (deadline.hasExpired()) return DropOutcome::SomeFailed;
     const Dropped dropped = ContentOf(address, deadline, busy);
     if (BusyScope::CloseWaiting()) return DropOutcome::Closing;
-    if (dropped.guide) continue;
-    if (dropped.channels.empty())
+    if (!dropped.isGuide && dropped.channels.empty())
       outcome = DropOutcome::SomeFailed;
     else
       Append(list, dropped.channels);
+    TakeGuidesOf(dropped);
   }
   return outcome;
 }
