@@ -16,12 +16,11 @@ bool GuideRemote::Key(const QKeyEvent& key, int playingRow) {
     overlay_.Key(key);
     return true;
   }
-  if (!Guide || !Guide->HasGuides()) return false;
   if (key.key() == Qt::Key_G) {
     overlay_.Open(playingRow);
     return true;
   }
-  if (key.key() == Qt::Key_I) {
+  if (key.key() == Qt::Key_I && Guide && Guide->HasGuides()) {
     describe_();
     return true;
   }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The programme guide's keys in full screen, once the user has a guide: `g` opens the guide
-// over the picture (which then takes every key until it closes), `i` shows the channel with
-// its programme's description. Without a guide, the keys are full screen's as before.
+// The programme guide's keys in full screen: `g` opens the guide over the picture (which then
+// takes every key until it closes; without a guide it lists the channels alone), and once the
+// user has a guide `i` shows the channel with its programme's description. Other keys are full
+// screen's as before.
 
 #include <QObject>
 #include <functional>

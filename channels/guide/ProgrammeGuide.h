@@ -58,6 +58,8 @@ class ProgrammeGuide : public QObject {
   std::optional<Place> PlaceOf(int row, std::int64_t time) const;
   std::optional<GuideProgramme> Programme(int row, int number) const;
 
+  // What a dropped playlist told of the channel at `address`: its guide id, guide name, logo.
+  GuideTie TieOf(const QString& address) const { return ties_.Of(address); }
   // Takes the guide ties of dropped channels, by address; whether any changed.
   bool Tie(const std::vector<std::pair<QString, GuideTie>>& ties);
   // Reads the guides again for the list as it is now, fetching the ones not kept yet.

@@ -134,6 +134,8 @@ TEST_F(ProgrammeGuideTest, AfterARestartTheKeptIndexAnswersAtOnceWithoutAFetch) 
   StartGuide(window_.List());
   EXPECT_EQ(NowOn(1, now_), QStringLiteral("Первый 1"));
   EXPECT_EQ(NowOn(2, now_), QStringLiteral("НТВ 1"));
+  EXPECT_EQ(Guide->TieOf("http://tv.example/1.ts"),
+            (GuideTie{"first.ru", {}, "http://l.example/1.png"}));
   ASSERT_TRUE(WaitUntilRead());
   EXPECT_EQ(server_.Requests().size(), requests) << "a copy younger than 12 hours is kept";
 }
