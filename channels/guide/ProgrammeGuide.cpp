@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kRefreshInterval = 12h;
 constexpr std::int64_t kRefreshSeconds =
     std::chrono::duration_cast<std::chrono::seconds>(kRefreshInterval).count();
+// A guide that could not be fetched is tried again after this long.
+constexpr std::chrono::milliseconds kRetryInterval = 30min;
 
 const QString kIndexFile = QStringLiteral("guide.index");
 const QString kTiesFile = QStringLiteral("guide-channels.tsv");
@@ -74,8 +76,14 @@ bool Due(const QString& file, const Job& job, const QString& index) {
   return job.fetchAll || job.now - info.lastModified().toSecsSinceEpoch() >= kRefreshSeconds;
 }
 
+// How a run went: whether it wrote a new index, whether a guide could not be fetched.
+struct Outcome {
+  bool built = false;
+  bool fetchFailed = false;
+};
+
 Candidates CandidatesOf(const QString& source, const Job& job, GuideTransport& transport,
-                        const std::atomic<bool>& cancel, bool& changed) {
+                        const std::atomic<bool>& cancel, bool& changed, Outcome& outcome) {
   const QString index = QDir(job.folder).filePath(kIndexFile);
   if (IsLocalGuide(source)) {
     changed = changed || Due(source, job, index);
@@ -89,18 +97,20 @@ Candidates CandidatesOf(const QString& source, const Job& job, GuideTransport& t
     return {{part, kept}, part};
   }
   QFile::remove(part);
+  outcome.fetchFailed = !cancel;
   return {{kept}, {}};
 }
 
-// Fetches what is due and reads the guides into a new index; false when none was written.
-bool RunJob(const Job& job, GuideTransport& transport, const std::atomic<bool>& cancel) {
+// Fetches what is due and reads the guides into a new index.
+Outcome RunJob(const Job& job, GuideTransport& transport, const std::atomic<bool>& cancel) {
+  Outcome outcome;
   bool changed = job.rebuild || !QFileInfo::exists(QDir(job.folder).filePath(kIndexFile));
   std::vector<Candidates> guides;
   for (const QString& source : job.sources) {
-    if (cancel) return false;
-    guides.push_back(CandidatesOf(source, job, transport, cancel, changed));
+    if (cancel) return outcome;
+    guides.push_back(CandidatesOf(source, job, transport, cancel, changed, outcome));
   }
-  if (!changed || cancel) return false;
+  if (!changed || cancel) return outcome;
   GuideIndexBuilder builder(QDir(job.folder).filePath(kIndexFile), WantedOf(job), job.now);
   bool anyRead = false;
   for (const Candidates& guide : guides) {
@@ -116,11 +126,12 @@ bool RunJob(const Job& job, GuideTransport& transport, const std::atomic<bool>& 
         break;
       }
       builder.Rollback(mark);
-      if (cancel) return false;
+      if (cancel) return outcome;
     }
     if (!guide.fetched.isEmpty()) QFile::remove(guide.fetched);
   }
-  return anyRead && builder.Finish();
+  outcome.built = anyRead && builder.Finish();
+  return outcome;
 }
 
 }  // namespace
@@ -135,6 +146,9 @@ ProgrammeGuide::ProgrammeGuide(const TValueListEditor& list, QString folder,
   refresh_.setInterval(kRefreshInterval);
   connect(&refresh_, &QTimer::timeout, this, &ProgrammeGuide::Refresh);
   refresh_.start();
+  retry_.setSingleShot(true);
+  retry_.setInterval(kRetryInterval);
+  connect(&retry_, &QTimer::timeout, this, [this] { Start(Work::DueFetches); });
   Start(Work::DueFetches);
 }
 
@@ -204,14 +218,16 @@ void ProgrammeGuide::Start(Work work) {
   if (worker_.joinable()) worker_.join();
   running_ = true;
   worker_ = std::thread([this, job = std::move(job), transport = transport_] {
-    const bool built = RunJob(job, *transport, cancel_);
+    const Outcome outcome = RunJob(job, *transport, cancel_);
     QMetaObject::invokeMethod(
-        this, [this, built] { Finished(built); }, Qt::QueuedConnection);
+        this, [this, outcome] { Finished(outcome.built, outcome.fetchFailed); },
+        Qt::QueuedConnection);
   });
 }
 
-void ProgrammeGuide::Finished(bool built) {
+void ProgrammeGuide::Finished(bool built, bool fetchFailed) {
   running_ = false;
+  if (fetchFailed) retry_.start();
   if (built) {
     index_ = GuideIndex::Open(QDir(folder_).filePath(kIndexFile));
     emit Changed();

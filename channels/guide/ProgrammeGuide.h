@@ -3,8 +3,9 @@
 // What is on each channel of the list: the guides of GuideAddresses, fetched in the background
 // when their kept copy is older than 12 hours (at start, and every 12 hours while the program
 // runs), read off the GUI thread into an index of the list's channels, and that index asked on
-// the GUI thread. A guide that cannot be fetched keeps its last copy; one that cannot be read
-// adds nothing; when no guide can be read the last index stays.
+// the GUI thread. A guide that cannot be fetched keeps its last copy, and is tried again after
+// half an hour; one that cannot be read adds nothing; when no guide can be read the last index
+// stays.
 
 #include <QObject>
 #include <QString>
@@ -78,7 +79,7 @@ class ProgrammeGuide : public QObject {
 
   std::optional<int> ChannelOf(int row) const;
   void Start(Work work);
-  void Finished(bool built);
+  void Finished(bool built, bool fetchFailed);
 
   const TValueListEditor& list_;
   const QString folder_;
@@ -86,6 +87,7 @@ class ProgrammeGuide : public QObject {
   GuideChannelTies ties_;
   std::unique_ptr<GuideIndex> index_;
   QTimer refresh_;
+  QTimer retry_;
   std::atomic<bool> cancel_{false};
   std::thread worker_;
   bool running_ = false;
