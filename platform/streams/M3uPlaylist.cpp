@@ -132,11 +132,24 @@ class M3uReader {
     } else if (line.startsWith(u"#EXTINF:")) {
       Info(line.sliced(8));
     } else if (line.startsWith(u"#EXTM3U")) {
-      for (const QString& guide :
-           GuidesOf(ReadAttributes(line.sliced(7), AttributesEnd::AtLineEnd)))
-        if (!playlist_.guides.contains(guide)) playlist_.guides.append(guide);
+      Header(line.sliced(7));
     } else if (line.startsWith(u"#EXTVLCOPT:")) {
       VlcOption(line.sliced(11));
+    }
+  }
+
+  // Guides over http(s), and for a local playlist local files too, as paths; a playlist from
+  // the network never names a file of this machine.
+  void Header(QStringView header) {
+    for (const QString& guide : GuidesOf(ReadAttributes(header, AttributesEnd::AtLineEnd))) {
+      QString kept;
+      if (IsHttpAddress(guide))
+        kept = guide;
+      else if (!network_ && IsFileUrl(guide))
+        kept = QUrl(guide).toLocalFile();
+      else if (!network_ && !HasScheme(guide))
+        kept = Resolved(guide);
+      if (!kept.isEmpty() && !playlist_.guides.contains(kept)) playlist_.guides.append(kept);
     }
   }
 

@@ -31,7 +31,7 @@ struct M3uPlaylist {
   bool hls = false;
   std::vector<PlaylistEntry> entries;
   // The programme guides the header line names (url-tvg, x-tvg-url: comma-separated lists),
-  // in order, each once.
+  // in order, each once: http(s) addresses, and for a local playlist local files as paths.
   QStringList guides;
 };
 

@@ -255,6 +255,16 @@ TEST(M3uGuideAttributesTest, EntriesKeepTheirGuideIdNameAndLogo) {
   EXPECT_TRUE(playlist.entries[2].logo.isEmpty());
 }
 
+TEST(M3uGuideAttributesTest, OnlyALocalPlaylistNamesLocalGuides) {
+  const QByteArray header =
+      "#EXTM3U url-tvg=\"/etc/passwd,file:///srv/epg.xml,epg/local.xml,ftp://g.example/x.xml\" "
+      "x-tvg-url=\"https://g.example/a.xml\"\n";
+  EXPECT_EQ(ParseM3u(header, kNetwork).guides, QStringList{"https://g.example/a.xml"});
+  EXPECT_EQ(ParseM3u(header, kLocal).guides,
+            (QStringList{"/etc/passwd", "/srv/epg.xml", "/srv/tv/epg/local.xml",
+                         "https://g.example/a.xml"}));
+}
+
 TEST(M3uGuideAttributesTest, APlaylistWithoutAGuideNamesNone) {
   EXPECT_TRUE(
       ParseM3u("#EXTM3U\n#EXTINF:-1,A\nhttp://h.example/a.ts\n", kNetwork).guides.isEmpty());
