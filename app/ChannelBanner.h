@@ -3,6 +3,14 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <optional>
+
+// A bar under one line of the banner, filled as far as a share of it.
+struct BannerBar {
+  int afterLine;
+  qreal filled;  // 0 to 1
+};
 
 // A line of text over the full-screen picture, at its top left, large enough to read from across
 // the room: light letters with a dark outline and nothing around them. A window of its own above
@@ -15,8 +23,11 @@ class ChannelBanner : public QWidget {
   // Over the full-screen window `window`, in its font.
   explicit ChannelBanner(QWidget& window);
 
-  // Shows the text for a few seconds, in place of any text shown before.
-  void ShowText(const QString& text);
+  // Shows the text for a few seconds, in place of any text shown before. A text of several
+  // lines ("\n") shows them one under another, a line wider than the screen broken at its
+  // spaces; a bar may stand under one of them.
+  void ShowText(const QString& text, std::optional<BannerBar> bar = std::nullopt,
+                std::chrono::milliseconds shownFor = std::chrono::seconds(3));
   QString Text() const { return text_; }
 
  protected:
@@ -24,9 +35,11 @@ class ChannelBanner : public QWidget {
 
  private:
   void Layout();
+  QPainterPath Letters(const QFont& font, qreal width) const;
 
   QWidget& window_;
   QString text_;
+  std::optional<BannerBar> bar_;
   QPainterPath letters_;
   qreal outline_ = 0;
   QTimer shown_;

@@ -5,6 +5,7 @@
 #include "app/CurrentChannel.h"
 #include "app/FullScreenView.h"
 #include "channels/ChannelFile.h"
+#include "channels/guide/ProgrammeGuide.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/com/ComLibrary.h"
 
@@ -15,11 +16,12 @@ TForm1::TForm1() {
   WireEvents();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { Guide.reset(); }
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
   CoInitialize(nullptr);
   LoadIniFiles();
+  StartGuide(*ValueListEditor1);
 }
 
 void TForm1::FormShow(TObject* /*Sender*/) {
@@ -43,5 +45,7 @@ void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     SaveIniFiles();
   }
   ChannelFile.reset();
+  // A fetch or a read under way is given up on.
+  Guide.reset();
   closed_ = true;
 }

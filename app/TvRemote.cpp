@@ -1,5 +1,6 @@
 #include "app/TvRemote.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWindow>
@@ -37,7 +38,13 @@ QString SoundTrackText(const QString& name, int number, int count) {
 
 }  // namespace
 
-TvRemote::TvRemote(TForm1& form) : form_(form), channels_(form), banner_(form) {
+TvRemote::TvRemote(TForm1& form)
+    : form_(form),
+      channels_(form),
+      banner_(form),
+      guide_(
+          form, [this](int row) { ChangeChannel([this, row] { channels_.Choose(row); }); },
+          [this] { ShowChannel(ProgrammeDetail::WithDescription); }) {
   numberTyped_.setSingleShot(true);
   numberTyped_.setInterval(kNumberTyped);
   connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
@@ -52,9 +59,15 @@ void TvRemote::Stop() {
   numberTyped_.stop();
   number_.clear();
   banner_.hide();
+  guide_.Close();
 }
 
 bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // While the guide is open, a key that is a shortcut elsewhere (Esc) is the guide's.
+  if (event->type() == QEvent::ShortcutOverride && guide_.Overlay().IsOpen()) {
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) return Key(static_cast<const QKeyEvent&>(*event));
   if (event->type() == QEvent::Wheel) {
     wheelRemainder_ += static_cast<const QWheelEvent*>(event)->angleDelta().y();
@@ -68,6 +81,7 @@ bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
 
 bool TvRemote::Key(const QKeyEvent& key) {
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (guide_.Key(key, channels_.PlayingRow())) return true;
   switch (key.key()) {
     case Qt::Key_Down:
     case Qt::Key_PageDown:
@@ -137,9 +151,13 @@ void TvRemote::ChangeChannel(Change change) {
   ShowChannel();
 }
 
-void TvRemote::ShowChannel() {
+void TvRemote::ShowChannel(ProgrammeDetail detail) {
   const int row = channels_.PlayingRow();
-  if (row != 0) banner_.ShowText(ChannelText(row, form_.ValueListEditor1->Cells(0, row)));
+  if (row == 0) return;
+  const ProgrammeLines programmes =
+      ProgrammeLinesOf(row, detail, QDateTime::currentSecsSinceEpoch());
+  banner_.ShowText(ChannelText(row, form_.ValueListEditor1->Cells(0, row)) + programmes.text,
+                   programmes.bar, programmes.shownFor);
 }
 
 void TvRemote::ChangeVolume(int steps) {

@@ -10,6 +10,8 @@
 
 #include "app/ChannelBanner.h"
 #include "app/ChannelSwitch.h"
+#include "app/GuideRemote.h"
+#include "app/ProgrammeLines.h"
 
 class QKeyEvent;
 class TForm1;
@@ -26,6 +28,7 @@ class TvRemote : public QObject {
 
   // What the banner shows, or showed last.
   QString BannerText() const { return banner_.Text(); }
+  const GuideOverlay& GuideShown() const { return guide_.Overlay(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,7 +40,7 @@ class TvRemote : public QObject {
   void ChangeVolume(int steps);
   void SwitchSound();
   void NextSoundTrack();
-  void ShowChannel();
+  void ShowChannel(ProgrammeDetail detail = ProgrammeDetail::NowAndNext);
   // Every change of channel, then its banner.
   template <typename Change>
   void ChangeChannel(Change change);
@@ -45,6 +48,7 @@ class TvRemote : public QObject {
   TForm1& form_;
   ChannelSwitch channels_;
   ChannelBanner banner_;
+  GuideRemote guide_;
   QString number_;
   QTimer numberTyped_;
   int wheelRemainder_ = 0;

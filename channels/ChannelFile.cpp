@@ -10,6 +10,7 @@
 
 #include "app/TForm1.h"
 #include "channels/ChannelFileLocation.h"
+#include "channels/GuideSettings.h"
 #include "channels/SoundSettings.h"
 #include "channels/list/ValueListEditor.h"
 
@@ -139,6 +140,7 @@ void TForm1::LoadIniFiles() {
       ValueListEditor1->InsertRow(stored.Cell(0, i), stored.Cell(1, i), true);
   });
   LoadSoundSettings(*ChannelFile);
+  LoadGuideSettings(*ChannelFile);
 }
 
 void TForm1::SaveIniFiles() {
@@ -157,5 +159,6 @@ void TForm1::SaveIniFiles() {
     }
   });
   SaveSoundSettings(*ChannelFile);
+  SaveGuideSettings(*ChannelFile);
   ChannelFile->UpdateFile();
 }

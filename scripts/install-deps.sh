@@ -6,12 +6,13 @@ set -euo pipefail
 
 # The compiler and the build tools, Qt and the player engine, Qt's X11 and Wayland plugins, the
 # Tahoma font of the window, rsvg-convert for the icons, ffmpeg for the first run's demo clip,
-# dpkg-shlibdeps and file for the package's dependencies, and man-db for `man efir` once it is
-# installed.
+# dpkg-shlibdeps and file for the package's dependencies, man-db for `man efir` once it is
+# installed, and expat, zlib and libcurl for the programme guide.
 run_packages=(
   build-essential make cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland
   libmpv-dev
+  libexpat1-dev zlib1g-dev libcurl4-openssl-dev
   fonts-wine
   librsvg2-bin ffmpeg
   dpkg-dev file man-db

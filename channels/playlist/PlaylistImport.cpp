@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "app/ConnectionFailed.h"
+#include "channels/GuideSettings.h"
+#include "channels/guide/DroppedGuide.h"
+#include "channels/guide/ProgrammeGuide.h"
 #include "channels/list/ValueListEditor.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/streams/AddressParts.h"
@@ -40,23 +43,49 @@ void Append(TValueListEditor& list, const std::vector<PlaylistEntry>& entries) {
   }
 }
 
+// What a dropped address brought: channels for the list and the guides they name, or a
+// programme guide.
+struct Dropped {
+  std::vector<PlaylistEntry> channels;
+  QStringList guides = {};
+  bool isGuide = false;
+};
+
+// Keeps the guides a drop names or is, and what its channels tell the guide of themselves,
+// once they are in the list, so that the guide is read for them.
+void TakeGuidesOf(const Dropped& dropped) {
+  std::vector<std::pair<QString, GuideTie>> ties;
+  for (const PlaylistEntry& entry : dropped.channels) {
+    if (!entry.guideId.isEmpty() || !entry.guideName.isEmpty() || !entry.logo.isEmpty())
+      ties.emplace_back(entry.address, GuideTie{entry.guideId, entry.guideName, entry.logo});
+  }
+  const bool tied = Guide && Guide->Tie(ties);
+  const bool added = !AddGuideAddresses(dropped.guides).isEmpty();
+  if ((tied || added) && Guide) Guide->Rebuild();
+}
+
 // The fetch is cut short when a close or the session's end waits for the drop.
-std::vector<PlaylistEntry> ChannelsOf(const QString& address, QDeadlineTimer deadline,
-                                      BusyScope& busy) {
-  PlaylistSource source = ReadPlaylistSource(address, deadline, [&busy](int maxMilliseconds) {
+Dropped ContentOf(const QString& address, QDeadlineTimer deadline, BusyScope& busy) {
+  const auto wait = [&busy](int maxMilliseconds) {
     return busy.ProcessEventsUnlessClosing(maxMilliseconds);
-  });
+  };
+  if (!HasScheme(address) && HoldsGuide(address, deadline, wait)) return {{}, {address}, true};
+  PlaylistSource source = ReadPlaylistSource(address, deadline, wait);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
       return {};
     case PlaylistSource::Kind::Stream:
-      return {{LastPathPart(address), address}};
+      // What is no playlist and no stream that plays may be a guide.
+      if (!source.feed && IsHttpAddress(address) && !AddressNamedAsMedia(address) &&
+          HoldsGuide(address, deadline, wait))
+        return {{}, {address}, true};
+      return {{{LastPathPart(address), address}}};
     case PlaylistSource::Kind::Playlist:
       break;
   }
   M3uPlaylist playlist = ParseM3u(std::move(source.bytes), source.location);
-  if (playlist.hls) return {{LastPathPart(address), address}};
-  return std::move(playlist.entries);
+  if (playlist.hls) return {{{LastPathPart(address), address}}};
+  return {std::move(playlist.entries), std::move(playlist.guides)};
 }
 
 enum class DropOutcome { AllCame, SomeFailed, Closing };
@@ -71,12 +100,13 @@ DropOutcome ImportEach(TValueListEditor& list, const QStringList& addresses) {
   DropOutcome outcome = DropOutcome::AllCame;
   for (const QString& address : addresses) {
     if (deadline.hasExpired()) return DropOutcome::SomeFailed;
-    const std::vector<PlaylistEntry> channels = ChannelsOf(address, deadline, busy);
+    const Dropped dropped = ContentOf(address, deadline, busy);
     if (BusyScope::CloseWaiting()) return DropOutcome::Closing;
-    if (channels.empty())
+    if (!dropped.isGuide && dropped.channels.empty())
       outcome = DropOutcome::SomeFailed;
     else
-      Append(list, channels);
+      Append(list, dropped.channels);
+    TakeGuidesOf(dropped);
   }
   return outcome;
 }

@@ -1,6 +1,7 @@
 #include "platform/streams/M3uPlaylist.h"
 
 #include <QDir>
+#include <QHash>
 
 #include "platform/ini/IniText.h"
 #include "platform/streams/AddressParts.h"
@@ -16,6 +17,79 @@ QString ExtinfTitle(QStringView info) {
     if (info[i] == u',' && !quoted) return info.sliced(i + 1).trimmed().toString();
   }
   return {};
+}
+
+// The key="value" attributes of an #EXTINF or #EXTM3U line, keys in lower case; a value may
+// also stand unquoted, up to a blank. On an #EXTINF line they end at the title's comma.
+using Attributes = QHash<QString, QString>;
+
+enum class AttributesEnd { AtTitle, AtLineEnd };
+
+Attributes ReadAttributes(QStringView text, AttributesEnd end) {
+  Attributes attributes;
+  qsizetype i = 0;
+  const auto atEnd = [&] {
+    return i >= text.size() || (end == AttributesEnd::AtTitle && text[i] == u',');
+  };
+  while (!atEnd()) {
+    if (text[i].isSpace()) {
+      ++i;
+      continue;
+    }
+    const qsizetype keyStart = i;
+    while (!atEnd() && !text[i].isSpace() && text[i] != u'=') ++i;
+    const QString key = text.sliced(keyStart, i - keyStart).toString().toLower();
+    if (atEnd() || text[i] != u'=') continue;
+    ++i;
+    qsizetype valueStart = i;
+    if (i < text.size() && text[i] == u'"') {
+      valueStart = ++i;
+      while (i < text.size() && text[i] != u'"') ++i;
+      attributes.insert(key, text.sliced(valueStart, i - valueStart).trimmed().toString());
+      if (i < text.size()) ++i;
+    } else {
+      while (!atEnd() && !text[i].isSpace()) ++i;
+      attributes.insert(key, text.sliced(valueStart, i - valueStart).toString());
+    }
+  }
+  return attributes;
+}
+
+// The guides a playlist's header names: each attribute a comma-separated list.
+QStringList GuidesOf(const Attributes& header) {
+  QStringList guides;
+  for (const char16_t* key : {u"url-tvg", u"x-tvg-url"}) {
+    for (const QStringView part :
+         QStringView(header.value(QString::fromUtf16(key))).tokenize(u',')) {
+      const QString guide = part.trimmed().toString();
+      if (!guide.isEmpty() && !guides.contains(guide)) guides.append(guide);
+    }
+  }
+  return guides;
+}
+
+// The header field an #EXTVLCOPT option or an #EXTINF attribute names, or null.
+QString HeaderFieldOf(QStringView key) {
+  for (const char16_t* agent : {u"http-user-agent", u"user-agent"}) {
+    if (key.compare(QStringView(agent), Qt::CaseInsensitive) == 0)
+      return QStringLiteral("User-Agent");
+  }
+  for (const char16_t* referrer : {u"http-referrer", u"http-referer", u"referer", u"referrer"}) {
+    if (key.compare(QStringView(referrer), Qt::CaseInsensitive) == 0)
+      return QStringLiteral("Referer");
+  }
+  return {};
+}
+
+// Whether the header fields after an address's "|" name `field`.
+bool AddressNamesField(QStringView address, QStringView field) {
+  const qsizetype bar = address.indexOf(u'|');
+  if (bar < 0) return false;
+  for (const QStringView part : address.sliced(bar + 1).tokenize(u'&')) {
+    if (part.left(part.indexOf(u'=')).trimmed().compare(field, Qt::CaseInsensitive) == 0)
+      return true;
+  }
+  return false;
 }
 
 // A header value in the form the address keeps after its "|": the characters that would
@@ -56,32 +130,82 @@ class M3uReader {
     if (line.startsWith(u"#EXT-X-")) {
       playlist_.hls = true;
     } else if (line.startsWith(u"#EXTINF:")) {
-      title_ = ExtinfTitle(line.sliced(8));
+      Info(line.sliced(8));
+    } else if (line.startsWith(u"#EXTM3U")) {
+      Header(line.sliced(7));
     } else if (line.startsWith(u"#EXTVLCOPT:")) {
       VlcOption(line.sliced(11));
+    }
+  }
+
+  // Guides over http(s), and for a local playlist local files too, as paths; a playlist from
+  // the network never names a file of this machine.
+  void Header(QStringView header) {
+    for (const QString& guide : GuidesOf(ReadAttributes(header, AttributesEnd::AtLineEnd))) {
+      QString kept;
+      if (IsHttpAddress(guide))
+        kept = guide;
+      else if (!network_ && IsFileUrl(guide))
+        kept = QUrl(guide).toLocalFile();
+      else if (!network_ && !HasScheme(guide))
+        kept = Resolved(guide);
+      if (!kept.isEmpty() && !playlist_.guides.contains(kept)) playlist_.guides.append(kept);
+    }
+  }
+
+  void Info(QStringView info) {
+    title_ = ExtinfTitle(info);
+    Attributes attributes = ReadAttributes(info, AttributesEnd::AtTitle);
+    guideId_ = attributes.value(QStringLiteral("tvg-id"));
+    guideName_ = attributes.value(QStringLiteral("tvg-name"));
+    logo_ = attributes.value(QStringLiteral("tvg-logo"));
+    attributeHeaders_.clear();
+    for (auto each = attributes.cbegin(); each != attributes.cend(); ++each) {
+      const QString field = HeaderFieldOf(each.key());
+      if (!field.isEmpty() && !each.value().isEmpty())
+        attributeHeaders_.insert(field, each.value());
     }
   }
 
   void VlcOption(QStringView option) {
     const qsizetype equals = option.indexOf(u'=');
     if (equals < 0) return;
-    const QStringView key = option.first(equals).trimmed();
-    const QString value = EncodeHeaderValue(option.sliced(equals + 1).trimmed());
-    if (key.compare(u"http-user-agent", Qt::CaseInsensitive) == 0) {
-      headers_.append(QStringLiteral("User-Agent=") + value);
-    } else if (key.compare(u"http-referrer", Qt::CaseInsensitive) == 0) {
-      headers_.append(QStringLiteral("Referer=") + value);
+    const QString field = HeaderFieldOf(option.first(equals).trimmed());
+    if (field.isEmpty()) return;
+    headers_.append(field + u'=' + EncodeHeaderValue(option.sliced(equals + 1).trimmed()));
+    headerFields_.append(field);
+  }
+
+  // The #EXTVLCOPT fields, then the attributes' fields that neither they nor the address give.
+  QStringList HeadersFor(const QString& address) {
+    QStringList headers = std::exchange(headers_, {});
+    const QStringList explicitFields = std::exchange(headerFields_, {});
+    const Attributes attributeHeaders = std::exchange(attributeHeaders_, {});
+    for (const QString& field : {QStringLiteral("User-Agent"), QStringLiteral("Referer")}) {
+      const auto value = attributeHeaders.constFind(field);
+      if (value == attributeHeaders.cend() || explicitFields.contains(field) ||
+          AddressNamesField(address, field))
+        continue;
+      headers.append(field + u'=' + EncodeHeaderValue(*value));
     }
+    return headers;
   }
 
   void Entry(QStringView line) {
     QString address = Resolved(line);
     const QString title = std::exchange(title_, QString());
-    const QStringList headers = std::exchange(headers_, {});
+    PlaylistEntry entry{{},
+                        {},
+                        std::exchange(guideId_, QString()),
+                        std::exchange(guideName_, QString()),
+                        std::exchange(logo_, QString())};
+    const QStringList headers = HeadersFor(address);
     if (network_ && !IsNetworkAddress(address)) return;
     if (!headers.isEmpty() && IsHttpAddress(address))
       address += (address.contains(u'|') ? u'&' : u'|') + headers.join(u'&');
-    playlist_.entries.push_back({title.isEmpty() ? LastPathPart(address) : title, address});
+    entry.name = title.isEmpty() ? LastPathPart(address) : title;
+    entry.address = std::move(address);
+    playlist_.entries.push_back(std::move(entry));
   }
 
   QString Resolved(QStringView line) const {
@@ -99,7 +223,12 @@ class M3uReader {
   const QUrl location_;
   const bool network_;
   QString title_;
+  QString guideId_;
+  QString guideName_;
+  QString logo_;
   QStringList headers_;
+  QStringList headerFields_;
+  Attributes attributeHeaders_;
   M3uPlaylist playlist_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <vector>
 
@@ -16,6 +17,11 @@ constexpr std::size_t kMaxPlaylistEntries = 200'000;
 struct PlaylistEntry {
   QString name;
   QString address;
+  // The #EXTINF attributes that tie the entry to a programme guide: the guide's channel id
+  // (tvg-id), the name the guide knows it by (tvg-name), and its logo's address (tvg-logo).
+  QString guideId = {};
+  QString guideName = {};
+  QString logo = {};
 
   bool operator==(const PlaylistEntry&) const = default;
 };
@@ -24,6 +30,9 @@ struct M3uPlaylist {
   // An HLS playlist (one with #EXT-X- tags) is one stream, not a list of streams.
   bool hls = false;
   std::vector<PlaylistEntry> entries;
+  // The programme guides the header line names (url-tvg, x-tvg-url: comma-separated lists),
+  // in order, each once: http(s) addresses, and for a local playlist local files as paths.
+  QStringList guides;
 };
 
 // Whether bytes start as an extended M3U playlist does ("#EXTM3U", after any byte order mark).
@@ -39,6 +48,8 @@ void BoundPlaylistBytes(QByteArray& bytes);
 // A relative entry is resolved against the location. A playlist from the network keeps only
 // its network addresses: local paths and file: URLs are skipped. An entry's name is its
 // #EXTINF title, or the last part of its address when it has none. #EXTVLCOPT user agent and
-// referrer lines before an http(s) entry are written into its address after a "|".
+// referrer lines before an http(s) entry are written into its address after a "|", and so are
+// the #EXTINF attributes that name them (user-agent, http-user-agent, http-referrer, referer)
+// where neither such a line nor the address's own "|" fields give the same field.
 // The bytes are let go of once decoded, when the caller gave them up.
 M3uPlaylist ParseM3u(QByteArray bytes, const QUrl& location);

@@ -73,11 +73,14 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const Even
 
 }  // namespace
 
+bool AddressNamedAsMedia(const QString& address) {
+  return NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location)));
+}
+
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
                                   const EventWait& wait, const QByteArray& userAgent) {
   if (IsHttpAddress(address)) {
-    if (NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location))))
-      return {};
+    if (AddressNamedAsMedia(address)) return {};
     return Fetch(address, deadline, wait, userAgent);
   }
   if (IsFileUrl(address)) return ReadLocal(QUrl(address).toLocalFile());

@@ -24,6 +24,10 @@ struct PlaylistSource {
   std::shared_ptr<StreamFeed> feed;
 };
 
+// Whether an http(s) address's path names a kind of media (.ts, .mp4, ...), which is not
+// looked at before it plays.
+bool AddressNamedAsMedia(const QString& address);
+
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
 // fields after its "|", until `deadline` or until `wait` says to stop, `wait` handling the
 // events meanwhile, unless its path names a kind of media (.ts, .mp4, ...); any other address is

@@ -116,6 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
              "Plain|http://h.example/b.ts", "c.ts|http://h.example/c.ts|X-Token=1&User-Agent=Foo",
              "d|rtsp://h.example/d"}},
         PlaylistCase{
+            "HeaderAttributesGoIntoTheirEntrysAddressUnlessAnOptionOrTheAddressGivesThem",
+            "#EXTM3U\n#EXTINF:-1 user-agent=\"Box/2 (A&B)\" http-referrer=\"http://r.example/\",A\n"
+            "http://h.example/a.ts\n"
+            "#EXTINF:-1 http-user-agent=\"Attr\" referer=\"http://attr.example/\",B\n"
+            "#EXTVLCOPT:http-user-agent=Option\nhttp://h.example/b.ts\n"
+            "#EXTINF:-1 user-agent=\"Attr\" referer=\"http://attr.example/\",C\n"
+            "http://h.example/c.ts|User-Agent=Own\n"
+            "#EXTINF:-1 User-Agent=Bare,D\nhttp://h.example/d.ts\n"
+            "#EXTINF:-1 user-agent=\"Attr\",E\nrtsp://h.example/e\n"
+            "#EXTINF:-1,F\nhttp://h.example/f.ts\n",
+            kNetwork,
+            {"A|http://h.example/a.ts|User-Agent=Box/2 (A%26B)&Referer=http://r.example/",
+             "B|http://h.example/b.ts|User-Agent=Option&Referer=http://attr.example/",
+             "C|http://h.example/c.ts|User-Agent=Own&Referer=http://attr.example/",
+             "D|http://h.example/d.ts|User-Agent=Bare", "E|rtsp://h.example/e",
+             "F|http://h.example/f.ts"}},
+        PlaylistCase{
             "EmptyPlaylist", "#EXTM3U\n\n# nothing here\n#EXTINF:-1,Orphan\n", kNetwork, {}},
         PlaylistCase{"NetworkPlaylistNamesOnlyNetworkStreams",
                      "#EXTINF:-1,Secret\nfile:///etc/passwd\nFILE:/etc/shadow\nfd://0\n"
@@ -189,9 +206,9 @@ TEST(M3uPlaylistBoundTest, ReadsTwentyThousandEntries) {
   const M3uPlaylist playlist = ParseM3u(NumberedPlaylist(20'000), kNetwork);
   ASSERT_EQ(playlist.entries.size(), 20'000u);
   EXPECT_EQ(playlist.entries.front(),
-            (PlaylistEntry{QStringLiteral("Канал 1"), "http://h.example/1.ts"}));
+            (PlaylistEntry{QStringLiteral("Канал 1"), "http://h.example/1.ts", "1"}));
   EXPECT_EQ(playlist.entries.back(),
-            (PlaylistEntry{QStringLiteral("Канал 20000"), "http://h.example/20000.ts"}));
+            (PlaylistEntry{QStringLiteral("Канал 20000"), "http://h.example/20000.ts", "20000"}));
 }
 
 TEST(M3uPlaylistBoundTest, KeepsNoMoreThanTheEntryBound) {
@@ -215,3 +232,40 @@ TEST(M3uPlaylistBoundTest, BytesPastTheBoundAreCutAtALineEnd) {
 }
 
 }  // namespace
+
+// The attributes that tie entries to a programme guide, and the guides the header names.
+TEST(M3uGuideAttributesTest, EntriesKeepTheirGuideIdNameAndLogo) {
+  const M3uPlaylist playlist = ParseM3u(
+      "#EXTM3U url-tvg=\"http://g.example/a.xml.gz, http://g.example/b.xml\" "
+      "x-tvg-url=\"http://g.example/b.xml,http://g.example/c.xml\"\n"
+      "#EXTINF:-1 tvg-id=\"first.ru\" tvg-name=\"Первый HD\" tvg-logo=\"http://l.example/1.png\","
+      "Первый\nhttp://h.example/1.ts\n"
+      "#EXTINF:-1 TVG-ID=bare,Second\nhttp://h.example/2.ts\n"
+      "#EXTINF:-1,Third\nhttp://h.example/3.ts\n",
+      kNetwork);
+  EXPECT_EQ(playlist.guides, (QStringList{"http://g.example/a.xml.gz", "http://g.example/b.xml",
+                                          "http://g.example/c.xml"}));
+  ASSERT_EQ(playlist.entries.size(), 3u);
+  EXPECT_EQ(playlist.entries[0].guideId, "first.ru");
+  EXPECT_EQ(playlist.entries[0].guideName, QStringLiteral("Первый HD"));
+  EXPECT_EQ(playlist.entries[0].logo, "http://l.example/1.png");
+  EXPECT_EQ(playlist.entries[0].name, QStringLiteral("Первый"));
+  EXPECT_EQ(playlist.entries[1].guideId, "bare");
+  EXPECT_TRUE(playlist.entries[2].guideId.isEmpty());
+  EXPECT_TRUE(playlist.entries[2].logo.isEmpty());
+}
+
+TEST(M3uGuideAttributesTest, OnlyALocalPlaylistNamesLocalGuides) {
+  const QByteArray header =
+      "#EXTM3U url-tvg=\"/etc/passwd,file:///srv/epg.xml,epg/local.xml,ftp://g.example/x.xml\" "
+      "x-tvg-url=\"https://g.example/a.xml\"\n";
+  EXPECT_EQ(ParseM3u(header, kNetwork).guides, QStringList{"https://g.example/a.xml"});
+  EXPECT_EQ(ParseM3u(header, kLocal).guides,
+            (QStringList{"/etc/passwd", "/srv/epg.xml", "/srv/tv/epg/local.xml",
+                         "https://g.example/a.xml"}));
+}
+
+TEST(M3uGuideAttributesTest, APlaylistWithoutAGuideNamesNone) {
+  EXPECT_TRUE(
+      ParseM3u("#EXTM3U\n#EXTINF:-1,A\nhttp://h.example/a.ts\n", kNetwork).guides.isEmpty());
+}
