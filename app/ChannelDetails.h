@@ -1,8 +1,7 @@
 #pragma once
 
 // What the desktop's player widgets show of a channel beside its name: the address of its logo,
-// as its playlist names one, and the programme on now, as a guide tells it. Neither is kept yet:
-// both are empty.
+// as its playlist named one, and the title of the programme on now, as the guide tells it.
 
 #include <QString>
 
@@ -11,4 +10,5 @@ struct ChannelDetails {
   QString programme;
 };
 
-ChannelDetails DetailsOf(const QString& name, const QString& url);
+// Of the channel at `url`, shown in `row` of the list (0 when it is in no row).
+ChannelDetails DetailsOf(int row, const QString& url);

@@ -9,6 +9,7 @@
 #include "app/CurrentChannel.h"
 #include "app/SoundLevel.h"
 #include "app/TForm1.h"
+#include "channels/guide/ProgrammeGuide.h"
 #include "platform/forms/BusyScope.h"
 #include "playback/GraphSound.h"
 #include "playback/PlaybackGraph.h"
@@ -42,6 +43,8 @@ MediaControls::MediaControls(TForm1& form)
   changeSeen_.setSingleShot(true);
   changeSeen_.setInterval(0);
   connect(&changeSeen_, &QTimer::timeout, this, [this] { service_.StateChanged(); });
+  // A new index may tell another programme on now.
+  if (Guide) connect(Guide.get(), &ProgrammeGuide::Changed, this, [this] { changeSeen_.start(); });
   qApp->installEventFilter(this);
 }
 
@@ -58,15 +61,15 @@ MediaPlayerState MediaControls::State() const {
   } else if (MediaControl) {
     state.playback = MediaPlayerState::Playback::Playing;
   }
+  const int playing = channels_.PlayingRow();
   if (!CurrentChannelUrl.isEmpty()) {
-    const ChannelDetails details = DetailsOf(CurrentChannelName, CurrentChannelUrl);
+    const ChannelDetails details = DetailsOf(playing, CurrentChannelUrl);
     state.track = CurrentChannelName + QLatin1Char('=') + CurrentChannelUrl;
     state.title = CurrentChannelName;
     state.artUrl = details.logoUrl;
     state.subtitle = details.programme;
   }
   state.volume = SoundOff ? 0.0 : static_cast<double>(SoundVolume) / kFullVolume;
-  const int playing = channels_.PlayingRow();
   const int start = playing != 0 ? playing : form_.ValueListEditor1->Row();
   const int next = ChannelRowAfter(*form_.ValueListEditor1, start, 1);
   state.canGoNext = state.canGoPrevious = next != 0 && next != playing;
