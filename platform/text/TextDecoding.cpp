@@ -1,4 +1,4 @@
-#include "IniText.h"
+#include "platform/text/TextDecoding.h"
 
 #include <iconv.h>
 
@@ -43,9 +43,24 @@ QString DecodeWindows1251(const QByteArray& bytes) {
   return text;
 }
 
+// The decoder keeps a surrogate without its pair, which no UTF-8 can hold.
+void ReplaceUnpairedSurrogates(QString& text) {
+  QChar* const begin = text.data();
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    if (begin[i].isHighSurrogate() && i + 1 < size && begin[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (begin[i].isSurrogate()) {
+      begin[i] = QChar::ReplacementCharacter;
+    }
+  }
+}
+
 QString DecodeUtf16(QStringDecoder::Encoding encoding, QByteArrayView bytes) {
   QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
-  return utf16.decode(bytes);
+  QString text = utf16.decode(bytes);
+  ReplaceUnpairedSurrogates(text);
+  return text;
 }
 
 // UTF-16 without a byte order mark, told by its NUL bytes: the Latin letters, digits and
@@ -72,7 +87,7 @@ std::optional<QStringDecoder::Encoding> Utf16WithoutMark(QByteArrayView bytes) {
 
 }  // namespace
 
-QString DecodeIniText(const QByteArray& bytes) {
+QString DecodeText(const QByteArray& bytes) {
   const QByteArrayView view(bytes);
   if (view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view.sliced(3));
   if (view.startsWith("\xFF\xFE")) return DecodeUtf16(QStringDecoder::Utf16LE, view.sliced(2));
