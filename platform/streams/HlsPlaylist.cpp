@@ -86,7 +86,8 @@ class HlsReader {
   void Tag(const QByteArray& line) {
     if (line.startsWith("#EXT-X-TARGETDURATION:")) {
       playlist_.targetSeconds = Seconds(line.sliced(22));
-    } else if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:")) {
+    } else if (line.startsWith("#EXT-X-MEDIA-SEQUENCE:") && playlist_.segments.empty()) {
+      // It numbers the first segment; one among the segments would number them out of order.
       const std::optional<std::int64_t> sequence = SequenceNumber(line.sliced(22));
       playlist_.sequenced &= sequence.has_value();
       sequence_ = sequence.value_or(0);
@@ -101,7 +102,7 @@ class HlsReader {
       playlist_.mapped = true;
     } else if (line.startsWith("#EXT-X-BYTERANGE:")) {
       playlist_.ranges = true;
-    } else if (line == "#EXT-X-IMAGES-ONLY" || line == "#EXT-X-I-FRAMES-ONLY") {
+    } else if (line.startsWith("#EXT-X-IMAGES-ONLY") || line.startsWith("#EXT-X-I-FRAMES-ONLY")) {
       playlist_.imagesOnly = true;
     } else if (line.startsWith("#EXT-X-MEDIA:")) {
       playlist_.renditions |= !Attribute(line.sliced(13), "URI").isEmpty();
