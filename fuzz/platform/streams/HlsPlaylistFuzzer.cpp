@@ -44,7 +44,7 @@ bool NamesOtherThanPlainSegments(const QList<QByteArray>& lines) {
     }
     // Blanks around an attribute's "=" are read past.
     if (line.startsWith("#EXT-X-KEY:") &&
-        !QByteArray(line).replace(' ', "").contains("METHOD=NONE"))
+        !line.simplified().replace(' ', "").contains("METHOD=NONE"))
       return true;
   }
   return false;
