@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # and the tests, the benchmarks and the checks.
 DEPS    ?= run
 
-.PHONY: deps configure build run test bench sanitize format check-format tidy package clean
+.PHONY: deps configure build run test bench sanitize fuzz format check-format tidy package clean
 
 deps:
 	@scripts/install-deps.sh $(DEPS)
@@ -42,6 +42,16 @@ bench: configure
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS="-DEFIR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# Every reader of outside input under libFuzzer, built with clang and both sanitizers in
+# build-fuzz, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: override DEPS = test
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DEFIR_FUZZ=ON -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -58,6 +68,6 @@ package: configure
 
 # Everything built goes; a channel list kept in a build folder stays, with its demo clip.
 clean:
-	@for dir in $(sort build build-sanitize $(BUILD)); do \
+	@for dir in $(sort build build-sanitize build-fuzz $(BUILD)); do \
 	  [ -d $$dir ] && find $$dir -mindepth 1 -maxdepth 1 ! -name config.ini ! -name demo.mkv -exec rm -rf {} +; \
 	done; true

@@ -14,8 +14,9 @@ cd "${1:-$(dirname "$0")/..}"
 # it. A room stands for its sub-folders too, except those that hold the including file.
 declare -A forbidden=(
   [platform]="app channels playback"
-  [platform/com]="platform/ini platform/forms platform/streams platform/desktop platform/media platform/guide"
-  [platform/streams]="platform/forms platform/desktop platform/media"
+  [platform/com]="platform/ini platform/forms platform/streams platform/desktop platform/media platform/guide platform/text"
+  [platform/text]="platform/com platform/ini platform/forms platform/streams platform/desktop platform/media platform/guide"
+  [platform/streams]="platform/ini platform/forms platform/desktop platform/media platform/guide"
   [platform/desktop]="platform/ini platform/forms platform/streams platform/media"
   [platform/guide]="platform/com platform/ini platform/forms platform/streams platform/desktop platform/media"
   [platform/media/engine]="platform/media"

@@ -21,12 +21,14 @@ run_packages=(
 # The test and benchmark libraries; a private X server, a window manager, X tools, a headless
 # Wayland compositor and a session bus for the tests that show windows; playerctl, as the
 # desktop's media controls call a player on the bus; the stock player; the formatter and the
-# linter; the checkers of the desktop entry, the metadata and the package.
+# linter; clang with its libFuzzer for the fuzz targets; the checkers of the desktop entry, the
+# metadata and the package.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus dbus-x11 playerctl
   mpv pulseaudio
   clang-format clang-tidy
+  clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
 )
 

@@ -8,7 +8,7 @@
 #include "IniDocument.h"
 #include "IniLine.h"
 #include "IniStorage.h"
-#include "IniText.h"
+#include "platform/text/TextDecoding.h"
 
 TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
 
@@ -87,7 +87,7 @@ std::unique_ptr<IniDocument> TIniFile::DocumentOnDisk() const {
   if (unreadable_) return nullptr;
   try {
     const std::optional<QByteArray> bytes = ReadIniFile(fileName_);
-    if (bytes) return std::make_unique<IniDocument>(DecodeIniText(*bytes));
+    if (bytes) return std::make_unique<IniDocument>(DecodeText(*bytes));
   } catch (const std::bad_alloc&) {
     // What was taken for the file is free again; the file is one that cannot be read.
   }

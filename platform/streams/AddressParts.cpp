@@ -55,6 +55,8 @@ QString LastPathPart(const QString& address) {
   const qsizetype bar = address.lastIndexOf(u'|');
   const QString location = bar < 0 ? address : address.left(bar);
   const QUrl url = HasScheme(location) ? QUrl(location) : QUrl::fromLocalFile(location);
-  const QString part = url.fileName();
+  // Decoded for reading, but a line break or another control character stays encoded: the
+  // name is one line.
+  const QString part = url.fileName(QUrl::PrettyDecoded);
   return part.isEmpty() ? address : part;
 }

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QHash>
 
-#include "platform/ini/IniText.h"
 #include "platform/streams/AddressParts.h"
+#include "platform/text/TextDecoding.h"
 
 namespace {
 
@@ -252,12 +252,15 @@ void BoundPlaylistBytes(QByteArray& bytes) {
 
 M3uPlaylist ParseM3u(QByteArray bytes, const QUrl& location) {
   // Playlists come from the same Russian-language systems as channel files, in the same forms.
-  const QString text = DecodeIniText(bytes);
+  const QString text = DecodeText(bytes);
   bytes.clear();
   M3uReader reader(location);
-  for (const QStringView line : QStringView(text).tokenize(u'\n')) {
-    if (reader.Full()) break;
-    reader.Line(line.trimmed());
+  // Lines end at LF, at CRLF, or at a CR alone, as old Mac files end them.
+  for (const QStringView lines : QStringView(text).tokenize(u'\n')) {
+    for (const QStringView line : lines.tokenize(u'\r')) {
+      if (reader.Full()) break;
+      reader.Line(line.trimmed());
+    }
   }
   return reader.Take();
 }

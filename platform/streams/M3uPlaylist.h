@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading an M3U or M3U8 playlist into its entries: plain or extended, in UTF-8 or UTF-16 (with
-// or without a byte order mark) or, when it is not valid UTF-8, Windows-1251, with CRLF or LF
-// line ends.
+// or without a byte order mark) or, when it is not valid UTF-8, Windows-1251, with CRLF, LF or
+// CR line ends.
 
 #include <QByteArray>
 #include <QString>

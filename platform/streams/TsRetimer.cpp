@@ -3,12 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "platform/streams/TsStartPoint.h"
-
 namespace {
 
 constexpr qsizetype kPacket = TsStartPoint::kPacketSize;
-constexpr char kSync = 0x47;
+constexpr char kSync = TsStartPoint::kSync;
 constexpr std::int64_t kWrap = std::int64_t{1} << 33;
 // The new part's first picture follows the old part's last one by a frame at 25 frames/s.
 constexpr std::int64_t kFrameTicks = 3600;
@@ -92,17 +90,13 @@ void TsRetimer::Discontinuity() { partStarts_ = true; }
 
 QByteArray TsRetimer::Pass(const QByteArray& bytes) {
   held_ += bytes;
-  if (partStarts_) {
-    const std::optional<std::int64_t> first = FirstPresentation();
-    if (!first) return {};
-    partStarts_ = false;
-    if (latest_) offset_ = ((*latest_ + kFrameTicks - *first) % kWrap + kWrap) % kWrap;
-  }
+  if (partStarts_ && WaitsForPartStart()) return {};
   return ShiftWholePackets();
 }
 
 QByteArray TsRetimer::Flush() {
-  partStarts_ = false;
+  // A part whose first segment held no time stamp still starts with the next one's first.
+  if (partStarts_) WaitsForPartStart();
   QByteArray shifted = ShiftWholePackets();
   shifted += held_;
   held_.clear();
@@ -110,19 +104,31 @@ QByteArray TsRetimer::Flush() {
   return shifted;
 }
 
-std::optional<std::int64_t> TsRetimer::FirstPresentation() const {
-  QByteArray packets = held_.first(held_.size() / kPacket * kPacket);
-  for (qsizetype at = 0; at < packets.size() && packets[at] == kSync; at += kPacket) {
-    const Stamps stamps = StampsOf(packets.data() + at);
-    if (stamps.presentation != nullptr) return ReadStamp(stamps.presentation);
+bool TsRetimer::WaitsForPartStart() {
+  const qsizetype whole = held_.size() / kPacket * kPacket;
+  char* bytes = held_.data();
+  for (; scanned_ < whole; scanned_ += kPacket) {
+    // Bytes out of step are no packets to shift: nothing is to wait for.
+    if (bytes[scanned_] != kSync) return false;
+    const Stamps stamps = StampsOf(bytes + scanned_);
+    if (stamps.presentation != nullptr) {
+      StartPart(ReadStamp(stamps.presentation));
+      return false;
+    }
   }
-  return std::nullopt;
+  return held_.size() <= kMaxHeldBytes;
+}
+
+void TsRetimer::StartPart(std::int64_t firstPresentation) {
+  partStarts_ = false;
+  if (latest_) offset_ = ((*latest_ + kFrameTicks - firstPresentation) % kWrap + kWrap) % kWrap;
 }
 
 QByteArray TsRetimer::ShiftWholePackets() {
   const qsizetype whole = held_.size() / kPacket * kPacket;
   QByteArray packets = held_.first(whole);
   held_.remove(0, whole);
+  scanned_ = 0;
   for (qsizetype at = 0; at < packets.size(); at += kPacket) {
     // Bytes out of step are no packets to touch: they go on as they came.
     if (packets[at] != kSync) break;

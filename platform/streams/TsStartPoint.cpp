@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr char kSync = 0x47;
+constexpr char kSync = TsStartPoint::kSync;
 constexpr int kAssociationPid = 0;
 
 std::uint8_t At(const char* packet, int index) { return static_cast<std::uint8_t>(packet[index]); }

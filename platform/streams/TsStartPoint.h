@@ -12,6 +12,8 @@
 class TsStartPoint {
  public:
   static constexpr qsizetype kPacketSize = 188;
+  // The first byte of every packet.
+  static constexpr char kSync = 0x47;
 
   // Looks at the whole packets of `bytes` from `from` on (an offset of a packet boundary, or
   // of bytes not yet known to be aligned) and returns where the last key frame among them

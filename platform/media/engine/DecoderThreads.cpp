@@ -2,9 +2,9 @@
 
 #include <mpv/client.h>
 
-#include <cstring>
 #include <optional>
-#include <string_view>
+
+#include "platform/media/engine/EngineNode.h"
 
 namespace {
 
@@ -22,15 +22,6 @@ constexpr DecoderOptions kFrameThreads{PlayerOption{"vd-lavc-o", "thread_type=fr
 constexpr DecoderOptions kSliceThreads{PlayerOption{"vd-lavc-o", "thread_type=slice"},
                                        PlayerOption{"vd-lavc-threads", "0"}};
 
-const mpv_node* Field(const mpv_node& map, std::string_view key) {
-  if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
-  const mpv_node_list& fields = *map.u.list;
-  for (int i = 0; i < fields.num; ++i) {
-    if (key == fields.keys[i]) return &fields.values[i];
-  }
-  return nullptr;
-}
-
 double Number(const mpv_node* node) {
   if (!node) return 0;
   if (node->format == MPV_FORMAT_INT64) return static_cast<double>(node->u.int64);
@@ -38,10 +29,7 @@ double Number(const mpv_node* node) {
   return 0;
 }
 
-bool IsVideo(const mpv_node& track) {
-  const mpv_node* type = Field(track, "type");
-  return type && type->format == MPV_FORMAT_STRING && std::strcmp(type->u.string, "video") == 0;
-}
+bool IsVideo(const mpv_node& track) { return NodeText(track, "type") == "video"; }
 
 // Pixels a second of the first video track; nullopt for a stream without one.
 std::optional<double> PixelRate(const mpv_node& trackList) {
@@ -49,8 +37,8 @@ std::optional<double> PixelRate(const mpv_node& trackList) {
   for (int i = 0; i < trackList.u.list->num; ++i) {
     const mpv_node& track = trackList.u.list->values[i];
     if (!IsVideo(track)) continue;
-    const double rate = Number(Field(track, "demux-fps"));
-    return Number(Field(track, "demux-w")) * Number(Field(track, "demux-h")) *
+    const double rate = Number(NodeField(track, "demux-fps"));
+    return Number(NodeField(track, "demux-w")) * Number(NodeField(track, "demux-h")) *
            (rate > 0 ? rate : kUsualFrameRate);
   }
   return std::nullopt;

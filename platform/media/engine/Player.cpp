@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/media/engine/DecoderThreads.h"
+#include "platform/media/engine/EngineNode.h"
 #include "platform/media/engine/EngineShutdown.h"
 #include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/PlayerOptions.h"
@@ -53,26 +54,12 @@ void SetText(mpv_handle* handle, const char* name, const char* value) {
   mpv_set_property_async(handle, 0, name, MPV_FORMAT_STRING, &value);
 }
 
-// A field of a node map; null when it has none.
-const mpv_node* Field(const mpv_node& map, const char* key) {
-  if (map.format != MPV_FORMAT_NODE_MAP) return nullptr;
-  for (int i = 0; i < map.u.list->num; ++i) {
-    if (std::strcmp(map.u.list->keys[i], key) == 0) return &map.u.list->values[i];
-  }
-  return nullptr;
-}
-
 // The id of the last entry of the engine's playlist, given as a node; nullopt for none.
 std::optional<int64_t> LastEntryId(const mpv_node& playlist) {
   if (playlist.format != MPV_FORMAT_NODE_ARRAY || playlist.u.list->num < 1) return std::nullopt;
-  const mpv_node* id = Field(playlist.u.list->values[playlist.u.list->num - 1], "id");
+  const mpv_node* id = NodeField(playlist.u.list->values[playlist.u.list->num - 1], "id");
   if (!id || id->format != MPV_FORMAT_INT64) return std::nullopt;
   return id->u.int64;
-}
-
-QByteArray TextField(const mpv_node& map, const char* key) {
-  const mpv_node* field = Field(map, key);
-  return field && field->format == MPV_FORMAT_STRING ? QByteArray(field->u.string) : QByteArray();
 }
 
 // The sound tracks of the engine's track list.
@@ -81,10 +68,10 @@ std::vector<Player::SoundTrack> SoundTracksOf(const mpv_node& list) {
   if (list.format != MPV_FORMAT_NODE_ARRAY) return tracks;
   for (int i = 0; i < list.u.list->num; ++i) {
     const mpv_node& track = list.u.list->values[i];
-    const mpv_node* id = Field(track, "id");
-    const mpv_node* selected = Field(track, "selected");
-    if (TextField(track, "type") != "audio" || !id || id->format != MPV_FORMAT_INT64) continue;
-    tracks.push_back({id->u.int64, TextField(track, "lang"), TextField(track, "title"),
+    const mpv_node* id = NodeField(track, "id");
+    const mpv_node* selected = NodeField(track, "selected");
+    if (NodeText(track, "type") != "audio" || !id || id->format != MPV_FORMAT_INT64) continue;
+    tracks.push_back({id->u.int64, NodeText(track, "lang"), NodeText(track, "title"),
                       selected && selected->format == MPV_FORMAT_FLAG && selected->u.flag != 0});
   }
   return tracks;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <limits>
 #include <memory>
 
 #include "platform/streams/HlsPlaylist.h"
@@ -52,6 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"master_with_sound_beside",
                   "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",URI=\"en.m3u8\"\n"
                   "#EXT-X-STREAM-INF:BANDWIDTH=1,AUDIO=\"a\"\nlow.m3u8\n",
+                  false},
+        PlainCase{"images_only",
+                  QByteArray(kLive) + "#EXT-X-IMAGES-ONLY\n#EXTINF:2,\na\n#EXTINF:2,\nb\n", false},
+        PlainCase{"key_frames_only", QByteArray(kLive) + "#EXT-X-I-FRAMES-ONLY\n#EXTINF:2,\na\n",
+                  false},
+        PlainCase{"jpeg_segments", QByteArray(kLive) + "#EXTINF:2,\na.jpg\n", false},
+        PlainCase{"sequence_near_the_counters_end",
+                  "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:9223372036854775806\n"
+                  "#EXTINF:2,\na.ts\n#EXTINF:2,\nb.ts\n#EXTINF:2,\nc.ts\n",
+                  false},
+        PlainCase{"negative_sequence",
+                  "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:-4\n#EXTINF:2,\na.ts\n",
                   false}),
     [](const testing::TestParamInfo<PlainCase>& info) { return info.param.label; });
 
@@ -88,6 +101,58 @@ TEST(HlsPlaylistTest, ChoosesTheVariantOfTheHighestBandwidth) {
       kLocation);
   EXPECT_EQ(ChosenVariant(master), QUrl("http://cdn.example/live/ch/high/index.m3u8"));
   EXPECT_FALSE(ChosenVariant(ParseHls(kLive, kLocation)));
+}
+
+// Durations of any size keep the refresh within its floor and ceiling.
+struct DurationCase {
+  const char* label;
+  const char* text;
+  double seconds;
+  int refreshMilliseconds;
+};
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.label; }
+
+class HlsDurationTest : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(HlsDurationTest, ReadsWithinItsBounds) {
+  const auto [label, text, seconds, refresh] = GetParam();
+  const HlsPlaylist playlist = ParseHls(
+      QByteArray("#EXTM3U\n#EXT-X-TARGETDURATION:") + text + "\n#EXTINF:" + text + ",\na.ts\n",
+      kLocation);
+  ASSERT_EQ(playlist.segments.size(), 1U);
+  EXPECT_EQ(playlist.targetSeconds, seconds);
+  EXPECT_EQ(playlist.segments[0].seconds, seconds);
+  EXPECT_EQ(HlsRefreshMilliseconds(playlist.segments[0].seconds), refresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durations, HlsDurationTest,
+    testing::Values(DurationCase{"whole", "6", 6, 6000},
+                    DurationCase{"with_decimals", "2.5", 2.5, 2500},
+                    DurationCase{"short", "0.01", 0.01, kShortestHlsRefreshMilliseconds},
+                    DurationCase{"far_too_long", "1e10", kLongestHlsSeconds, 60000},
+                    DurationCase{"infinite", "inf", kLongestHlsSeconds, 60000},
+                    DurationCase{"not_a_number", "nan", 0, kShortestHlsRefreshMilliseconds},
+                    DurationCase{"negative", "-5", 0, kShortestHlsRefreshMilliseconds},
+                    DurationCase{"no_number", "x", 0, kShortestHlsRefreshMilliseconds}),
+    [](const testing::TestParamInfo<DurationCase>& info) { return info.param.label; });
+
+TEST(HlsPlaylistTest, ARefreshAskedForOutsideItsBoundsComesWithinThem) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double seconds : {nan, inf, -inf, 1e300, -1.0})
+    EXPECT_GE(HlsRefreshMilliseconds(seconds), kShortestHlsRefreshMilliseconds) << seconds;
+  EXPECT_EQ(HlsRefreshMilliseconds(inf), 60000);
+  EXPECT_EQ(HlsRefreshMilliseconds(1e300), 60000);
+}
+
+TEST(HlsPlaylistTest, ABandwidthWrittenWithDecimalsCounts) {
+  const HlsPlaylist master = ParseHls(
+      "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=64000.0,CODECS=\"mp4a.40.2\"\naudio.m3u8\n"
+      "#EXT-X-STREAM-INF:BANDWIDTH=1280000.0,RESOLUTION=1280x720\nvideo.m3u8\n",
+      kLocation);
+  EXPECT_EQ(ChosenVariant(master), QUrl("http://cdn.example/live/ch/video.m3u8"));
 }
 
 // A live channel on a loopback server whose playlist grows as the test adds segments.

@@ -122,6 +122,34 @@ INSTANTIATE_TEST_SUITE_P(Splices, TsRetimerSpliceTest,
                            return info.param.label;
                          });
 
+QByteArray NullPacket() {
+  QByteArray packet(kPacket, '\xFF');
+  packet[0] = 0x47;
+  packet[1] = 0x1F;  // PID 0x1FFF
+  packet[3] = 0x10;  // payload only
+  return packet;
+}
+
+TEST(TsRetimerTest, APartWithoutTimeStampsIsHeldWithinTheBoundAndTheNextPartStillGoesOn) {
+  TsRetimer retimer;
+  Through(retimer, Packet(900000));
+  retimer.Discontinuity();
+  const QByteArray nulls = NullPacket().repeated(3 * TsRetimer::kMaxHeldBytes / kPacket);
+  qsizetype in = 0;
+  qsizetype out = 0;
+  for (qsizetype at = 0; at < nulls.size(); at += 1000) {
+    const QByteArray piece = nulls.mid(at, 1000);
+    in += piece.size();
+    const QByteArray passed = retimer.Pass(piece);
+    ASSERT_EQ(passed.size() % kPacket, 0);
+    out += passed.size();
+    ASSERT_LE(in - out, TsRetimer::kMaxHeldBytes);
+  }
+  EXPECT_EQ(out + retimer.Flush().size(), nulls.size());
+  // The segment after it starts the part that the discontinuity announced.
+  EXPECT_EQ(PresentationOf(Through(retimer, Packet(126000))), 900000 + kFrame);
+}
+
 TEST(TsRetimerTest, BytesThatAreNoTransportStreamPassAsTheyCame) {
   TsRetimer retimer;
   Through(retimer, Packet(900000));

@@ -1,4 +1,4 @@
-#include "IniText.h"
+#include "platform/text/TextDecoding.h"
 
 #include <iconv.h>
 
@@ -70,9 +70,7 @@ std::optional<QStringDecoder::Encoding> Utf16WithoutMark(QByteArrayView bytes) {
   return std::nullopt;
 }
 
-}  // namespace
-
-QString DecodeIniText(const QByteArray& bytes) {
+QString Decoded(const QByteArray& bytes) {
   const QByteArrayView view(bytes);
   if (view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view.sliced(3));
   if (view.startsWith("\xFF\xFE")) return DecodeUtf16(QStringDecoder::Utf16LE, view.sliced(2));
@@ -81,4 +79,26 @@ QString DecodeIniText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   return utf8.hasError() ? DecodeWindows1251(bytes) : text;
+}
+
+// The UTF-16 decoder keeps a surrogate without its pair, which UTF-8 cannot hold: kept, the text
+// would read back otherwise once saved as UTF-8. NULs stay, as text, like every other character.
+void ReplaceUnpairedSurrogates(QString& text) {
+  QChar* const chars = text.data();
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (chars[i].isSurrogate()) {
+      chars[i] = QChar::ReplacementCharacter;
+    }
+  }
+}
+
+}  // namespace
+
+QString DecodeText(const QByteArray& bytes) {
+  QString text = Decoded(bytes);
+  ReplaceUnpairedSurrogates(text);
+  return text;
 }

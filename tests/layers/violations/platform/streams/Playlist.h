@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/ini/IniText.h"
+#include "platform/text/TextDecoding.h"
