@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +61,7 @@ bool Gzipped(const std::uint8_t* data, std::size_t size) {
 
 // Every programme of the channel lies in the kept window, in order, none over the next.
 void RequireKeptWindow(const GuideIndex& index, int channel) {
-  std::int64_t lastStop = 0;
+  std::int64_t lastStop = std::numeric_limits<std::int64_t>::min();
   for (int number = 0; number < index.ProgrammeCount(channel); ++number) {
     const GuideProgramme programme = index.Programme(channel, number);
     Require(programme.stop > programme.start, "a kept programme stops after it starts");
