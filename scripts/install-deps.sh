@@ -4,13 +4,13 @@
 #   install-deps.sh test   that, and what the tests, the benchmarks and the checks add (make test)
 set -euo pipefail
 
-# The compiler and the build tools, Qt and the player engine, Qt's X11 and Wayland plugins, the
+# The compiler and the build tools, Qt, the player engine and libcurl for efir's own connections, Qt's X11 and Wayland plugins, the
 # Tahoma font of the window, rsvg-convert for the icons, ffmpeg for the first run's demo clip,
 # and dpkg-shlibdeps and file for the package's dependencies.
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland
-  libmpv-dev
+  libmpv-dev libcurl4-openssl-dev
   fonts-wine
   librsvg2-bin ffmpeg
   dpkg-dev file
@@ -18,13 +18,15 @@ run_packages=(
 
 # The test and benchmark libraries; a private X server, a window manager, X tools, a headless
 # Wayland compositor and a session bus for the tests that show windows; the stock player; the
-# formatter and the linter; the checkers of the desktop entry, the metadata and the package.
+# formatter and the linter; the checkers of the desktop entry, the metadata and the package;
+# openssl for the test certificates of the TLS servers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus dbus-x11
   mpv pulseaudio
   clang-format clang-tidy
   desktop-file-utils appstream lintian
+  openssl
 )
 
 missing_of() {

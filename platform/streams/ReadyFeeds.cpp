@@ -8,12 +8,9 @@
 #include <optional>
 
 #include "platform/streams/AddressParts.h"
+#include "platform/streams/FeedTimings.h"
 
 namespace {
-
-// How often the ready feeds are looked at for a refusal or a stream that is no transport
-// stream.
-constexpr int kCheckMilliseconds = 200;
 
 constexpr char kSync = 0x47;
 
@@ -40,7 +37,7 @@ void End() {
 Ready* State() {
   if (!ready && !ended) {
     ready = std::make_unique<Ready>();
-    ready->check.setInterval(kCheckMilliseconds);
+    ready->check.setInterval(CurrentFeedTimings().check);
     QObject::connect(&ready->check, &QTimer::timeout, &ready->check, Check);
     // The feeds end with the application, while their network thread may still run.
     qAddPostRoutine(End);
@@ -72,6 +69,21 @@ bool CameAsPlaylist(const StreamFeed& feed) {
   return feed.Buffer().Ending() == FeedBuffer::End::Finished && feed.HoldsPlaylist();
 }
 
+// What a provider that allows no second connection answers one: a refusal other than "who are
+// you" (401) or "no such channel" (404), a close before any byte, or silence. A certificate
+// that fails, a name or port that cannot be reached, or a bad redirection is the channel's own.
+bool SaysNoSecondConnection(const FeedOutcome& outcome) {
+  switch (outcome.end) {
+    case TransferEnd::Refused:
+      return outcome.status >= 400 && outcome.status != 401 && outcome.status != 404;
+    case TransferEnd::Closed:
+    case TransferEnd::Silent:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Limit(Ready& ready, const QString& provider) {
   ready.limitedProviders.insert(provider);
   std::erase_if(ready.feeds,
@@ -97,8 +109,11 @@ void Check() {
     }
     const StreamFeed& feed = *entry->second;
     const FeedBuffer::End end = feed.Buffer().Ending();
-    if (end == FeedBuffer::End::Refused) refused.insert(feed.Provider());
-    if (!TransportStream(feed)) ready.unfit.insert(entry->first);
+    if (end == FeedBuffer::End::Refused && SaysNoSecondConnection(feed.Buffer().Outcomes())) {
+      refused.insert(feed.Provider());
+    } else if (end == FeedBuffer::End::Refused || !TransportStream(feed)) {
+      ready.unfit.insert(entry->first);
+    }
     const bool keep = end == FeedBuffer::End::None && TransportStream(feed);
     entry = keep ? std::next(entry) : ready.feeds.erase(entry);
   }
@@ -139,7 +154,8 @@ void PlayingBroke(const QByteArray& address) {
   Ready& ready = *State();
   const QString provider = ProviderOf(address);
   for (const auto& [readyAddress, feed] : ready.feeds) {
-    if (feed->Provider() == provider && feed->MillisecondsOpen() < kCutOffMilliseconds) {
+    if (feed->Provider() == provider &&
+        feed->MillisecondsOpen() < CurrentFeedTimings().cutOff.count()) {
       Limit(ready, provider);
       return;
     }

@@ -4,8 +4,10 @@
 // one of them starts from bytes already there: each a feed of its own, held from its latest
 // key frame, or a live HLS channel from its latest segment (its playlist refreshed, no
 // connection held between fetches). Only MPEG-TS over http(s), and HLS of it, is kept so. A
-// provider (scheme, host and port) that refuses a ready connection, or whose playing stream breaks
-// off soon after one was made, gets none for the rest of the run. GUI thread only; the feeds go
+// provider (scheme, host and port) that refuses a ready connection as one allowing no second
+// connection does, or whose playing stream breaks off within the cut-off time (FeedTimings.h)
+// after one was made, gets none for the rest of the run; any other failure leaves that one
+// channel out. GUI thread only; the feeds go
 // when the application ends.
 
 #include <QByteArray>
@@ -15,10 +17,6 @@
 #include "platform/streams/StreamFeed.h"
 
 namespace readyfeeds {
-
-// A playing stream that breaks off this soon after a ready connection to its provider was made
-// was cut off by it.
-constexpr int kCutOffMilliseconds = 5000;
 
 // Keeps the streams of these addresses (as typed) ready, and lets go of those kept for others.
 // An address that cannot be kept ready is passed over.

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-#include "platform/streams/FeedNetwork.h"
+#include "platform/streams/FeedConnections.h"
+#include "platform/streams/FeedTimings.h"
+#include "platform/streams/HlsFeed.h"
 #include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
+#include "platform/streams/StreamTransfer.h"
 
 namespace {
 
@@ -25,22 +28,27 @@ QString ProviderOf(const QByteArray& address) {
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
     : provider_(ProviderOf(address)) {
   opened_.start();
-  request_ = feednetwork::Start(StreamRequest(address, userAgent), buffer_, kSilenceMilliseconds);
+  const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
+  connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_] {
+    return std::make_unique<StreamTransfer>(request, buffer);
+  });
 }
 
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
                        const HlsStart& start)
     : provider_(ProviderOf(address)), hls_(true) {
   opened_.start();
-  request_ = feednetwork::StartHls(StreamRequest(address, userAgent), buffer_, start,
-                                   kSilenceMilliseconds);
+  const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
+  connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_, start] {
+    return std::make_unique<HlsFeed>(request, buffer, start);
+  });
 }
 
 StreamFeed::~StreamFeed() { Close(); }
 
 void StreamFeed::Close() {
   if (std::exchange(closed_, true)) return;
-  feednetwork::Close(request_);
+  feedconnections::Close(connection_);
   buffer_->Ended(FeedBuffer::End::Finished);
 }
 

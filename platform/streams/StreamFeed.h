@@ -1,7 +1,8 @@
 #pragma once
 
-// One connection to a stream over http(s) that efir makes itself, on the feeds' network
-// thread, its bytes held in a buffer for the engine to read. The connection goes with the
+// One connection to a stream over http(s) that efir makes itself, on the network thread, its
+// bytes held in a buffer for the engine to read. A connection that brings nothing for the
+// feeds' silence time (FeedTimings.h) has failed. The connection goes with the
 // feed, or before it with Close.
 
 #include <QByteArray>
@@ -17,8 +18,6 @@
 
 class StreamFeed {
  public:
-  // A connection that brings nothing for this long has failed.
-  static constexpr int kSilenceMilliseconds = 5000;
   // Until this much has come, the first line cannot tell a playlist from a stream.
   static constexpr qsizetype kPlaylistHeadBytes = 10;
 
@@ -58,7 +57,7 @@ class StreamFeed {
  private:
   QString provider_;
   std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
-  std::uint64_t request_ = 0;
+  std::uint64_t connection_ = 0;
   bool closed_ = false;
   bool hls_ = false;
   QElapsedTimer opened_;
