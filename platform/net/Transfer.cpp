@@ -45,10 +45,13 @@ TransferEnd EndOfFailure(CURLcode code, bool bodyCame) {
 struct Transfer::Easy {
   CURL* handle = curl_easy_init();
   curl_slist* fields = nullptr;
+  // A radio server's "ICY 200 OK" is a success, as the engine takes it.
+  curl_slist* successes = curl_slist_append(nullptr, "ICY 200");
 
   ~Easy() {
     curl_easy_cleanup(handle);
     curl_slist_free_all(fields);
+    curl_slist_free_all(successes);
   }
 };
 
@@ -71,6 +74,7 @@ Transfer::Transfer(const TransferRequest& request, TransferSink& sink)
   for (const auto& [name, value] : request.fields)
     easy_->fields = curl_slist_append(easy_->fields, (name + ": " + value).constData());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, easy_->fields);
+  curl_easy_setopt(easy, CURLOPT_HTTP200ALIASES, easy_->successes);
   if (const QByteArray proxy = ProxyFor(request.url); !proxy.isEmpty())
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
   if (const QByteArray trusted = TrustedCertificatesFile(); !trusted.isEmpty()) {
