@@ -132,6 +132,20 @@ void FeedBuffer::Cancel() {
   changed_.notify_all();
 }
 
+void FeedBuffer::ReaderGone() {
+  std::function<void()> readerGone;
+  {
+    const std::lock_guard lock(mutex_);
+    readerGone = std::exchange(readerGone_, {});
+  }
+  if (readerGone) readerGone();
+}
+
+void FeedBuffer::OnReaderGone(std::function<void()> readerGone) {
+  const std::lock_guard lock(mutex_);
+  readerGone_ = std::move(readerGone);
+}
+
 void FeedBuffer::KeepFromKeyFrames(bool keep) {
   const std::lock_guard lock(mutex_);
   keepFromKeyFrames_ = keep;

@@ -58,6 +58,9 @@ class FeedBuffer {
   // stream ends (0) or fails before any byte or is cancelled (-1).
   std::int64_t Read(char* into, std::uint64_t size);
   void Cancel();
+  // The reader has closed the stream for good: `readerGone` is called, from its thread.
+  void ReaderGone();
+  void OnReaderGone(std::function<void()> readerGone);
 
   // Kept ready, the buffer holds the stream only from its latest key frame on, with the
   // program tables before it; read, it holds every byte not yet read.
@@ -101,5 +104,6 @@ class FeedBuffer {
   qsizetype scanned_ = 0;
   TsStartPoint startPoint_;
   std::function<void()> roomMade_;
+  std::function<void()> readerGone_;
   std::function<void()> change_;
 };

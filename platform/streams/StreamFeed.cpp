@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <algorithm>
+#include <set>
 
 #include "platform/streams/FeedConnections.h"
 #include "platform/streams/FeedTimings.h"
@@ -15,6 +17,20 @@ namespace {
 
 constexpr char kSync = 0x47;
 
+// The feeds that have not been closed. GUI thread only.
+std::set<const StreamFeed*>& Feeds() {
+  static std::set<const StreamFeed*> feeds;
+  return feeds;
+}
+
+// Whether a feed of `provider` other than `feed` is connected.
+bool OtherConnected(const StreamFeed& feed) {
+  return std::ranges::any_of(Feeds(), [&feed](const StreamFeed* other) {
+    return other != &feed && other->Provider() == feed.Provider() &&
+           other->Buffer().Ending() == FeedBuffer::End::None;
+  });
+}
+
 }  // namespace
 
 QString ProviderOf(const QByteArray& address) {
@@ -27,27 +43,41 @@ QString ProviderOf(const QByteArray& address) {
 
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
     : provider_(ProviderOf(address)) {
-  opened_.start();
+  Opened();
   const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
   connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_] {
     return std::make_unique<StreamTransfer>(request, buffer);
   });
+  CloseWithTheReader();
 }
 
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
                        const HlsStart& start)
     : provider_(ProviderOf(address)), hls_(true) {
-  opened_.start();
+  Opened();
   const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
   connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_, start] {
     return std::make_unique<HlsFeed>(request, buffer, start);
   });
+  CloseWithTheReader();
 }
 
 StreamFeed::~StreamFeed() { Close(); }
 
+void StreamFeed::Opened() {
+  opened_.start();
+  concurrent_ = OtherConnected(*this);
+  Feeds().insert(this);
+}
+
+void StreamFeed::CloseWithTheReader() {
+  // Nobody reads the feed again: a live HLS channel is not fetched on for nobody.
+  buffer_->OnReaderGone([connection = connection_] { feedconnections::Close(connection); });
+}
+
 void StreamFeed::Close() {
   if (std::exchange(closed_, true)) return;
+  Feeds().erase(this);
   feedconnections::Close(connection_);
   buffer_->Ended(FeedBuffer::End::Finished);
 }

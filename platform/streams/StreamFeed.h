@@ -2,8 +2,9 @@
 
 // One connection to a stream over http(s) that efir makes itself, on the network thread, its
 // bytes held in a buffer for the engine to read. A connection that brings nothing for the
-// feeds' silence time (FeedTimings.h) has failed. The connection goes with the
-// feed, or before it with Close.
+// feeds' silence time (FeedTimings.h) has failed. The connection goes with the feed, or before
+// it with Close, or once the engine has closed the stream it read from the feed. Made, closed
+// and destroyed on the GUI thread.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -36,6 +37,8 @@ class StreamFeed {
   // The provider the connection goes to: scheme, host and port.
   const QString& Provider() const { return provider_; }
   qint64 MillisecondsOpen() const { return opened_.elapsed(); }
+  // Whether another feed connected to the provider when this one was made.
+  bool Concurrent() const { return concurrent_; }
 
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
@@ -55,11 +58,15 @@ class StreamFeed {
   void Close();
 
  private:
+  void Opened();
+  void CloseWithTheReader();
+
   QString provider_;
   std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
   std::uint64_t connection_ = 0;
   bool closed_ = false;
   bool hls_ = false;
+  bool concurrent_ = false;
   QElapsedTimer opened_;
 };
 
