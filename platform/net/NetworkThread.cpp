@@ -29,11 +29,12 @@ class Thread {
   // False when the thread has not ended within the deadline.
   bool Stop(std::vector<std::function<void()>> atEnd) {
     // What runs there goes on the thread, with its transfers, before the multi handle.
+    // The loop ends only after this, so everything posted before it runs first.
     Post([atEnd = std::move(atEnd)] {
       for (auto call = atEnd.rbegin(); call != atEnd.rend(); ++call) (*call)();
       curlmulti::End();
+      QThread::currentThread()->quit();
     });
-    thread_.quit();
     return thread_.wait(QDeadlineTimer(kEndMilliseconds));
   }
 

@@ -23,8 +23,16 @@ std::set<const StreamFeed*>& Feeds() {
   return feeds;
 }
 
-// Whether a feed of `provider` other than `feed` is connected.
+// The provider of the stream that plays; empty when none does.
+QString& PlayingProvider() {
+  static QString provider;
+  return provider;
+}
+
+// Whether another connection to the provider of `feed` is open: the playing stream's, or
+// another feed's.
 bool OtherConnected(const StreamFeed& feed) {
+  if (PlayingProvider() == feed.Provider()) return true;
   return std::ranges::any_of(Feeds(), [&feed](const StreamFeed* other) {
     return other != &feed && other->Provider() == feed.Provider() &&
            other->Buffer().Ending() == FeedBuffer::End::None;
@@ -39,6 +47,10 @@ QString ProviderOf(const QByteArray& address) {
   return QStringLiteral("%1://%2:%3")
       .arg(url.scheme().toLower(), url.host().toLower())
       .arg(url.port(defaultPort));
+}
+
+void PlayingFrom(const QByteArray& address) {
+  PlayingProvider() = address.isEmpty() ? QString() : ProviderOf(address);
 }
 
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)

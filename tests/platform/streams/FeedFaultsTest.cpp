@@ -110,6 +110,25 @@ TEST(HlsTransportTest, SegmentsAndRefreshesGoOverTheOneConnectionTheServerKeepsA
   EXPECT_EQ(server.Connections(), 1);
 }
 
+// The engine, once it has closed the feed's stream, reads the channel itself if at all.
+TEST(HlsTransportTest, AChannelWhoseReaderHasGoneIsFetchedNoMore) {
+  ScriptedServer server;
+  server.On("/index.m3u8", [](Connection& connection, const QByteArray&) {
+    return SendPlaylist(connection,
+                        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:1\n"
+                        "#EXTINF:0.1,\n/a.ts\n");
+  });
+  server.On("/a.ts", [](Connection& connection, const QByteArray&) {
+    return SendDocument(connection, "200 OK", NullPackets(10));
+  });
+  StreamFeed feed(server.Url("/index.m3u8").toUtf8(), "efir-test", HlsStart{});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() >= 3; }, kWaitMilliseconds));
+  feed.Buffer().ReaderGone();
+  const qsizetype asked = server.Requests().size();
+  // A fetch under way when the reader went may still reach the server.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return server.Requests().size() > asked + 1; }, 1000));
+}
+
 TEST(HlsTransportTest, SegmentsOfAnotherSchemeAreNotFetchedButLeftToTheEngine) {
   ScriptedServer server;
   const QByteArray elsewhere = "ftp://127.0.0.1:" + QByteArray::number(server.Port()) + "/seg.ts";
