@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -65,24 +64,23 @@ bool Measure(const char* description, StreamFeed& feed) {
   if (reset.open(QIODevice::WriteOnly)) reset.write("5");
   reset.close();
   const qsizetype before = StatusBytes("VmRSS");
-  std::atomic<bool> reading = true;
   std::thread reader([&] {
     QByteArray piece(256 * 1024, '\0');
     const QDeadlineTimer stop(kReadFor);
     while (!stop.hasExpired() && buffer.Read(piece.data(), piece.size()) > 0) {
     }
-    reading = false;
   });
   QTest::qWait(static_cast<int>(std::chrono::milliseconds(kReadFor + kStandFor).count()));
   const qsizetype grown = StatusBytes("VmHWM") - before;
   buffer.Cancel();
   reader.join();
   const qsizetype bound = FeedBuffer::kMaxAheadBytes + kMargin;
-  std::printf("%-34s peak memory grown by %.1f MB while the reader stood %lld s   target: <= "
-              "%.1f MB (feed bound + 30 MB): %s\n",
-              description, static_cast<double>(grown) / (1024 * 1024),
-              static_cast<long long>(kStandFor.count()),
-              static_cast<double>(bound) / (1024 * 1024), grown <= bound ? "met" : "NOT met");
+  std::printf(
+      "%-34s peak memory grown by %.1f MB while the reader stood %lld s   target: <= "
+      "%.1f MB (feed bound + 30 MB): %s\n",
+      description, static_cast<double>(grown) / (1024 * 1024),
+      static_cast<long long>(kStandFor.count()), static_cast<double>(bound) / (1024 * 1024),
+      grown <= bound ? "met" : "NOT met");
   std::fflush(stdout);
   return grown <= bound;
 }
