@@ -54,7 +54,8 @@ void ExpectBoundedThenWhole(StreamFeed& feed, const std::atomic<qsizetype>& sent
   FeedBuffer& buffer = feed.Buffer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return buffer.Held() >= FeedBuffer::kMaxAheadBytes; },
                               kWaitMilliseconds));
-  EXPECT_FALSE(QTest::qWaitFor([&] { return sent > buffer.Held() + kInFlightBytes; }, 1000))
+  EXPECT_FALSE(
+      QTest::qWaitFor([&] { return sent > FeedBuffer::kMaxAheadBytes + kInFlightBytes; }, 1000))
       << sent << " bytes sent while the feed held " << buffer.Held();
   qsizetype read = 0;
   QByteArray piece(1024 * 1024, '\0');
