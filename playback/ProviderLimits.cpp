@@ -22,6 +22,14 @@ bool SaysNoSecondConnection(const ReadyReport& report) {
   }
 }
 
+// Whether `value` was not in `set` before.
+template <class T>
+bool Added(QSet<T>& set, const T& value) {
+  if (set.contains(value)) return false;
+  set.insert(value);
+  return true;
+}
+
 struct Allowed {
   ProviderLimits limits;
   ComPtr<IReadySources> sources;
@@ -48,23 +56,20 @@ void SendAllowed() {
 
 }  // namespace
 
-void ProviderLimits::Heard(const ReadyReport& report) {
+bool ProviderLimits::Heard(const ReadyReport& report) {
   switch (report.what) {
     case ReadyReport::What::Ended:
-      if (report.concurrent && SaysNoSecondConnection(report)) {
-        limited_.insert(report.provider);
-      } else if (report.end != TransferEnd::Finished) {
-        unfit_.insert(report.address);
-      }
-      break;
+      if (report.concurrent && SaysNoSecondConnection(report))
+        return Added(limited_, report.provider);
+      // A stream that ended after its bytes may be kept ready again later.
+      return report.end != TransferEnd::Finished && Added(unfit_, report.address);
     case ReadyReport::What::NoTransportStream:
-      unfit_.insert(report.address);
-      break;
+      return Added(unfit_, report.address);
     case ReadyReport::What::PlayingBroke:
-      if (report.sinceReadyMade && *report.sinceReadyMade < CurrentFeedTimings().cutOff)
-        limited_.insert(report.provider);
-      break;
+      return report.sinceReadyMade && *report.sinceReadyMade < CurrentFeedTimings().cutOff &&
+             Added(limited_, report.provider);
   }
+  return false;
 }
 
 bool ProviderLimits::Keepable(const QString& address) const {
@@ -78,9 +83,10 @@ void KeepAllowedReady(const QStringList& addresses) {
     CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
                      allowed.sources.Receive());
     if (!allowed.sources) return;
+    // Only a channel or provider newly left out changes what is kept ready: one that ended
+    // by itself is kept ready again by the next request, as before it.
     allowed.sources->SetReportSink([](const ReadyReport& report) {
-      TheAllowed().limits.Heard(report);
-      SendAllowed();
+      if (TheAllowed().limits.Heard(report)) SendAllowed();
     });
   }
   allowed.wanted = addresses;

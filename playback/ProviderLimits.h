@@ -19,7 +19,8 @@
 
 class ProviderLimits {
  public:
-  void Heard(const ReadyReport& report);
+  // Whether the report changed what may be kept ready.
+  bool Heard(const ReadyReport& report);
   bool Keepable(const QString& address) const;
 
  private:

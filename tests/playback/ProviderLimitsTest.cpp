@@ -40,7 +40,9 @@ class ProviderLimitsTest : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(ProviderLimitsTest, LimitsAProviderOnlyWhenItSaysNoSecondConnection) {
   ProviderLimits limits;
-  limits.Heard(GetParam().report);
+  const LimitCase& c = GetParam();
+  EXPECT_EQ(limits.Heard(c.report), !c.channelKept || !c.providerKept) << "a change is told";
+  EXPECT_FALSE(limits.Heard(c.report)) << "heard again, nothing changes";
   EXPECT_EQ(limits.Keepable(kChannel), GetParam().channelKept);
   EXPECT_EQ(limits.Keepable(kOtherChannel), GetParam().providerKept);
 }
