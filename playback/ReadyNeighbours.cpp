@@ -1,12 +1,9 @@
 #include "playback/ReadyNeighbours.h"
 
-#include <string>
-#include <vector>
-
 #include "app/ChannelSwitch.h"
 #include "app/CurrentChannel.h"
 #include "app/TForm1.h"
-#include "platform/media/ComInstance.h"
+#include "playback/ProviderLimits.h"
 
 using namespace std::chrono_literals;
 
@@ -60,17 +57,4 @@ void ReadyNeighbours::KeepNeighboursReady() {
   KeepReady(neighbours);
 }
 
-void ReadyNeighbours::KeepReady(const QStringList& addresses) {
-  if (!sources_) {
-    CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
-                     sources_.Receive());
-  }
-  if (!sources_) return;
-  std::vector<std::u16string> texts;
-  std::vector<LPCWSTR> pointers;
-  texts.reserve(static_cast<std::size_t>(addresses.size()));
-  pointers.reserve(static_cast<std::size_t>(addresses.size()));
-  for (const QString& address : addresses) texts.push_back(address.toStdU16String());
-  for (const std::u16string& text : texts) pointers.push_back(text.c_str());
-  sources_->KeepReady(pointers.data(), static_cast<LONG>(pointers.size()));
-}
+void ReadyNeighbours::KeepReady(const QStringList& addresses) { KeepAllowedReady(addresses); }

@@ -4,14 +4,12 @@
 // address, round from the last row to the first) are kept ready, so that a double click on
 // either, or a channel key in full screen, shows its picture at once: once the playing channel's
 // picture has moved on for a while, so that the switch to it is not slowed down, and as long as the
-// provider allows the connections (the ready sources learn that themselves).
+// provider allows the connections (ProviderLimits).
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
-
-#include "platform/com/ComPtr.h"
-#include "platform/media/ReadySources.h"
 
 // How long the playing channel's picture moves on before its neighbours are made ready.
 extern std::chrono::milliseconds NeighboursReadyAfter;
@@ -34,5 +32,4 @@ class ReadyNeighbours : public QObject {
 
   int playingRow_;
   QTimer steady_;
-  ComPtr<IReadySources> sources_;
 };

@@ -7,7 +7,8 @@ set -euo pipefail
 # The compiler and the build tools, Qt and the player engine, Qt's X11 and Wayland plugins, the
 # Tahoma font of the window, rsvg-convert for the icons, ffmpeg for the first run's demo clip,
 # dpkg-shlibdeps and file for the package's dependencies, man-db for `man efir` once it is
-# installed, and expat, zlib and libcurl for the programme guide.
+# installed, libcurl for every connection efir makes itself, and expat and zlib for the
+# programme guide.
 run_packages=(
   build-essential make cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland
@@ -22,7 +23,7 @@ run_packages=(
 # Wayland compositor and a session bus for the tests that show windows; playerctl, as the
 # desktop's media controls call a player on the bus; the stock player; the formatter and the
 # linter; clang with its libFuzzer for the fuzz targets; the checkers of the desktop entry, the
-# metadata and the package.
+# metadata and the package; openssl for the test certificates of the TLS servers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libxcb1-dev x11-utils xdotool openbox weston dbus dbus-x11 playerctl
@@ -30,6 +31,7 @@ test_packages=(
   clang-format clang-tidy
   clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
+  openssl
 )
 
 missing_of() {

@@ -12,6 +12,7 @@
 #include "platform/media/engine/PlayerPool.h"
 #include "platform/streams/PlaylistResolver.h"
 #include "platform/streams/ReadyFeeds.h"
+#include "platform/streams/StreamFeed.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ FilterGraphManager::~FilterGraphManager() {
   ReturnPlayer(std::move(player_));
   // Before the next graph connects: a provider may allow one connection at a time.
   source_.reset();
+  PlayingFrom({});
 }
 
 HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
@@ -98,6 +100,7 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   const QByteArray address = QString::fromUtf16(file).toUtf8();
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
   address_ = address;
+  PlayingFrom(address);
   BusyScope busy;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
   if (std::shared_ptr<StreamFeed> ready = readyfeeds::Take(address, Player::UserAgent()))

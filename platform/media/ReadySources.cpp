@@ -21,6 +21,11 @@ class ReadySources final : public ComObject<IReadySources, IID_IReadySources> {
     return S_OK;
   }
 
+  HRESULT SetReportSink(std::function<void(const ReadyReport&)> hear) override {
+    readyfeeds::OnReport(std::move(hear));
+    return S_OK;
+  }
+
  private:
   ~ReadySources() override = default;
 };

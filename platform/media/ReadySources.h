@@ -5,8 +5,11 @@
 // Made with CoCreateInstance(CLSID_ReadySources, ..., IID_IReadySources). Every object of the
 // class speaks for the one set of ready streams of the process.
 
+#include <functional>
+
 #include "platform/com/Unknown.h"
 #include "platform/media/FilterGraph.h"
+#include "platform/streams/ReadyReport.h"
 
 inline constexpr CLSID CLSID_ReadySources{
     0x14E4C66C, 0x28B6, 0x4685, {0x8B, 0x3C, 0xB9, 0x5A, 0x84, 0x8A, 0x6D, 0xAF}};
@@ -16,10 +19,14 @@ inline constexpr IID IID_IReadySources{
 class IReadySources : public IUnknown {
  public:
   // Keeps the streams of these `count` addresses ready, and lets go of those kept for other
-  // addresses; an address whose stream cannot be kept ready is passed over. RenderFile takes
-  // the ready stream of its address. A provider found to allow no more connections gets no
-  // ready streams for the rest of the run, and nothing is ever reported to the user.
+  // addresses; an address whose stream cannot be kept ready (not http(s)) is passed over.
+  // RenderFile takes the ready stream of its address.
   virtual HRESULT KeepReady(const LPCWSTR* addresses, LONG count) = 0;
+  // `hear` is told, on the GUI thread, what happens to the ready streams (one that ends or
+  // proves to be no transport stream is no longer kept ready) and each break of a playing
+  // stream: what a provider allows is the caller's to decide. One for the process; the last
+  // one set is told.
+  virtual HRESULT SetReportSink(std::function<void(const ReadyReport&)> hear) = 0;
 
  protected:
   ~IReadySources() = default;

@@ -49,11 +49,12 @@ void FeedBuffer::Drop() {
   scanned_ = 0;
 }
 
-void FeedBuffer::Ended(End end) {
+void FeedBuffer::Ended(End end, FeedOutcome outcome) {
   std::function<void()> change;
   {
     const std::lock_guard lock(mutex_);
     if (end_ != End::None) return;
+    outcome_ = outcome;
     // A stream that broke off after its first bytes was not refused.
     end_ = arrived_ && end == End::Refused ? End::Finished : end;
     change = change_;
@@ -62,12 +63,13 @@ void FeedBuffer::Ended(End end) {
   if (change) change();
 }
 
-void FeedBuffer::Refuse() {
+void FeedBuffer::Refuse(FeedOutcome outcome) {
   std::function<void()> change;
   {
     const std::lock_guard lock(mutex_);
     if (end_ != End::None) return;
     end_ = End::Refused;
+    outcome_ = outcome;
     change = change_;
   }
   changed_.notify_all();
@@ -130,6 +132,20 @@ void FeedBuffer::Cancel() {
   changed_.notify_all();
 }
 
+void FeedBuffer::ReaderGone() {
+  std::function<void()> readerGone;
+  {
+    const std::lock_guard lock(mutex_);
+    readerGone = std::exchange(readerGone_, {});
+  }
+  if (readerGone) readerGone();
+}
+
+void FeedBuffer::OnReaderGone(std::function<void()> readerGone) {
+  const std::lock_guard lock(mutex_);
+  readerGone_ = std::move(readerGone);
+}
+
 void FeedBuffer::KeepFromKeyFrames(bool keep) {
   const std::lock_guard lock(mutex_);
   keepFromKeyFrames_ = keep;
@@ -149,6 +165,11 @@ bool FeedBuffer::KeptReady() const {
 FeedBuffer::End FeedBuffer::Ending() const {
   const std::lock_guard lock(mutex_);
   return end_;
+}
+
+FeedOutcome FeedBuffer::Outcomes() const {
+  const std::lock_guard lock(mutex_);
+  return outcome_;
 }
 
 FeedBuffer::Response FeedBuffer::Responses() const {

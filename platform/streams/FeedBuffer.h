@@ -10,8 +10,15 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/net/Transfer.h"
 #include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/TsStartPoint.h"
+
+// How a feed's connection ended, as its transport told it.
+struct FeedOutcome {
+  TransferEnd end = TransferEnd::Finished;
+  int status = 0;  // of a refusal
+};
 
 class FeedBuffer {
  public:
@@ -34,10 +41,10 @@ class FeedBuffer {
   // room in a buffer that was full.
   void Responded(Response response);
   void Received(const QByteArray& bytes);
-  void Ended(End end);
+  void Ended(End end, FeedOutcome outcome = {});
   // Ends the stream as refused, whatever came before: one fetch of a stream that comes in
   // many was refused.
-  void Refuse();
+  void Refuse(FeedOutcome outcome);
   // Ends the stream as one that cannot be read as it comes, with nothing held.
   void Unfit();
   // A stream that comes in whole segments starts its next one.
@@ -51,6 +58,9 @@ class FeedBuffer {
   // stream ends (0) or fails before any byte or is cancelled (-1).
   std::int64_t Read(char* into, std::uint64_t size);
   void Cancel();
+  // The reader has closed the stream for good: `readerGone` is called, from its thread.
+  void ReaderGone();
+  void OnReaderGone(std::function<void()> readerGone);
 
   // Kept ready, the buffer holds the stream only from its latest key frame on, with the
   // program tables before it; read, it holds every byte not yet read.
@@ -61,6 +71,7 @@ class FeedBuffer {
 
   // What the owner looks at.
   End Ending() const;
+  FeedOutcome Outcomes() const;
   Response Responses() const;
   QByteArray Head(qsizetype length) const;
   qsizetype Held() const;
@@ -83,6 +94,7 @@ class FeedBuffer {
   Response response_;
   QByteArray held_;
   End end_ = End::None;
+  FeedOutcome outcome_;
   bool arrived_ = false;
   bool cancelled_ = false;
   bool keepFromKeyFrames_ = false;
@@ -92,5 +104,6 @@ class FeedBuffer {
   qsizetype scanned_ = 0;
   TsStartPoint startPoint_;
   std::function<void()> roomMade_;
+  std::function<void()> readerGone_;
   std::function<void()> change_;
 };

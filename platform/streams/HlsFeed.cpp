@@ -1,10 +1,11 @@
 #include "platform/streams/HlsFeed.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "platform/streams/AddressParts.h"
 #include "platform/streams/FeedBuffer.h"
-#include "platform/streams/HttpStream.h"
 #include "platform/streams/M3uPlaylist.h"
 
 namespace {
@@ -14,14 +15,19 @@ constexpr double kDefaultTargetSeconds = 2;
 // No refresh comes sooner than this after the last.
 constexpr int kShortestRefreshMilliseconds = 100;
 
+bool IsHttp(const QUrl& url) { return IsHttpAddress(url.toString()); }
+
+// Only http(s) is fetched here: a segment or a variant of another scheme is the engine's.
+bool OverHttp(const HlsPlaylist& playlist) {
+  return std::ranges::all_of(playlist.segments, [](const auto& s) { return IsHttp(s.uri); }) &&
+         std::ranges::all_of(playlist.variants, [](const auto& v) { return IsHttp(v.uri); });
+}
+
 }  // namespace
 
-HlsFeed::HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer,
-                 const HlsStart& start, int silenceMilliseconds)
-    : request_(request),
-      buffer_(std::move(buffer)),
-      silenceMilliseconds_(silenceMilliseconds),
-      playlistUrl_(request.url()) {
+HlsFeed::HlsFeed(const TransferRequest& request, std::shared_ptr<FeedBuffer> buffer,
+                 const HlsStart& start)
+    : request_(request), buffer_(std::move(buffer)), playlistUrl_(request.url) {
   refresh_.setSingleShot(true);
   connect(&refresh_, &QTimer::timeout, this, &HlsFeed::Refresh);
   sincePlaylist_.start();
@@ -35,27 +41,43 @@ HlsFeed::HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buf
 
 HlsFeed::~HlsFeed() = default;
 
-void HlsFeed::Pull() { FetchNextSegment(); }
+void HlsFeed::Pull() {
+  if (fetch_ && fetch_->Paused()) {
+    fetch_->Resume();
+  } else {
+    FetchNextSegment();
+  }
+}
+
+void HlsFeed::Responded(const TransferResponse& response) { fetchedResponse_ = response; }
+
+TransferSink::Take HlsFeed::Received(QByteArrayView bytes) {
+  if (fetching_ == Fetching::Segment) {
+    // A segment's bytes respect the buffer's bound as they come, however large it is.
+    if (!buffer_->HasRoom()) return Take::Full;
+    buffer_->Received(retimer_.Pass(bytes.toByteArray()));
+    return Take::Taken;
+  }
+  if (fetchedPlaylist_.size() + bytes.size() > kMaxPlaylistBytes) return Take::Enough;
+  fetchedPlaylist_ += bytes;
+  return Take::Taken;
+}
+
+void HlsFeed::Ended(TransferEnd end, const TransferResponse& response) {
+  fetchEnd_ = end;
+  fetchedResponse_.status = response.status;
+  // The transfer goes only once its own calls have returned.
+  QMetaObject::invokeMethod(this, &HlsFeed::Fetched, Qt::QueuedConnection);
+}
 
 void HlsFeed::Fetch(const QUrl& url, Fetching what) {
   fetching_ = what;
-  fetched_ = std::make_shared<FeedBuffer>();
-  // Called on this thread from inside the fetch's own handlers: what is done with a finished
-  // fetch waits until they have returned.
-  fetched_->OnChange([this, fetched = fetched_.get()] {
-    if (fetching_ == Fetching::Segment) buffer_->Received(retimer_.Pass(fetched->TakeAll()));
-    if (fetched->Ending() != FeedBuffer::End::None || fetched->Held() > kMaxPlaylistBytes) {
-      QMetaObject::invokeMethod(
-          this,
-          [this, fetched] {
-            if (fetched_.get() == fetched) Fetched();
-          },
-          Qt::QueuedConnection);
-    }
-  });
-  QNetworkRequest request = request_;
-  request.setUrl(url);
-  fetch_ = std::make_unique<HttpStream>(request, fetched_, silenceMilliseconds_);
+  fetchedPlaylist_.clear();
+  fetchedResponse_ = {};
+  fetchEnd_.reset();
+  TransferRequest request = request_;
+  request.url = url;
+  fetch_ = std::make_unique<Transfer>(request, *this);
 }
 
 void HlsFeed::FetchPlaylist(const QUrl& url) {
@@ -82,35 +104,33 @@ void HlsFeed::FetchNextSegment() {
 }
 
 void HlsFeed::Fetched() {
-  if (ended_) return;
-  // Both go only now, outside the fetch's handlers.
-  const std::shared_ptr<FeedBuffer> fetched = std::move(fetched_);
-  fetched->OnChange({});
+  if (ended_ || !fetchEnd_) return;
   fetch_.reset();
+  const TransferEnd end = *std::exchange(fetchEnd_, std::nullopt);
+  const FeedOutcome outcome{end, fetchedResponse_.status};
   const Fetching what = std::exchange(fetching_, Fetching::Nothing);
-  const bool refused = fetched->Ending() == FeedBuffer::End::Refused;
+  const bool refused = end != TransferEnd::Finished && end != TransferEnd::Stopped;
   if (refused && buffer_->KeptReady()) {
-    End(true);
+    End(outcome);
     return;
   }
   if (what == Fetching::Segment) {
     if (refused && !delivered_) {
       // The channel gives nothing: whoever waits for it learns so now.
-      End(true);
+      End(outcome);
       return;
     }
     delivered_ |= !refused;
-    buffer_->Received(retimer_.Pass(fetched->TakeAll()));
     buffer_->Received(retimer_.Flush());
     // What follows a segment that could not be had goes on from the one before it.
     if (refused) retimer_.Discontinuity();
-  } else if (fetched->Held() > kMaxPlaylistBytes) {
+  } else if (end == TransferEnd::Stopped) {
     Unfit();
     return;
   } else if (refused) {
-    PlaylistMissing();
+    PlaylistMissing(outcome);
   } else {
-    PlaylistCame(fetched->TakeAll(), fetched->Responses().location);
+    PlaylistCame(std::exchange(fetchedPlaylist_, {}), fetchedResponse_.location);
   }
   FetchNextSegment();
 }
@@ -118,10 +138,10 @@ void HlsFeed::Fetched() {
 void HlsFeed::PlaylistCame(const QByteArray& bytes, const QUrl& location) {
   const HlsPlaylist playlist = ParseHls(bytes, location);
   const bool started = nextSequence_ >= 0;
-  if (!IsPlainLive(playlist)) {
+  if (!IsPlainLive(playlist) || !OverHttp(playlist)) {
     // A channel that has come to its end, or turned into something else, ends here.
     if (started) {
-      End(false);
+      End(std::nullopt);
     } else {
       Unfit();
     }
@@ -154,12 +174,13 @@ void HlsFeed::Follow(const HlsPlaylist& playlist) {
   }
 }
 
-void HlsFeed::PlaylistMissing() {
-  const double gone = std::max(3 * TargetSeconds(), silenceMilliseconds_ / 1000.0);
+void HlsFeed::PlaylistMissing(const FeedOutcome& outcome) {
+  const double silenceSeconds = std::chrono::duration<double>(request_.silence).count();
+  const double gone = std::max(3 * TargetSeconds(), silenceSeconds);
   if (nextSequence_ < 0) {
-    End(true);
+    End(outcome);
   } else if (static_cast<double>(sincePlaylist_.elapsed()) / 1000 > gone) {
-    End(false);
+    End(std::nullopt);
   } else {
     RefreshAfter(TargetSeconds() / 2);
   }
@@ -179,17 +200,22 @@ void HlsFeed::Refresh() {
 }
 
 void HlsFeed::Unfit() {
-  ended_ = true;
-  refresh_.stop();
+  Stop();
   buffer_->Unfit();
 }
 
-void HlsFeed::End(bool refused) {
-  ended_ = true;
-  refresh_.stop();
-  if (refused) {
-    buffer_->Refuse();
+void HlsFeed::End(const std::optional<FeedOutcome>& refusal) {
+  Stop();
+  if (refusal) {
+    buffer_->Refuse(*refusal);
   } else {
     buffer_->Ended(FeedBuffer::End::Finished);
   }
+}
+
+void HlsFeed::Stop() {
+  // Nothing more is fetched for a channel whose reading has ended.
+  ended_ = true;
+  refresh_.stop();
+  fetch_.reset();
 }

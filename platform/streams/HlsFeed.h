@@ -3,36 +3,37 @@
 // A live HLS channel read by efir itself, as one transport stream: its segments one after
 // another into a feed's buffer, the playlist refreshed as HLS clients do (after the last
 // segment's duration when it changed, half the target duration when it did not). One fetch at a
-// time, each over a connection of its own that ends with it. It starts with the last segment
-// listed: a whole one that starts with a key frame, the nearest to live that plays at once.
+// time, over the connection the server keeps alive between them; a segment's bytes go into the
+// buffer as they come, its transfer pausing while the buffer is full. It starts with the last
+// segment listed: a whole one that starts with a key frame, the nearest to live that plays at once.
 // Across a discontinuity, or a gap in the segments, the stream's clock runs on (TsRetimer).
 // A playlist that is not plain (see IsPlainLive) leaves the buffer unfit and empty. Lives on
 // the feeds' network thread.
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 
+#include "platform/net/Transfer.h"
+#include "platform/streams/FeedBuffer.h"
 #include "platform/streams/FeedConnection.h"
 #include "platform/streams/HlsPlaylist.h"
 #include "platform/streams/HlsStart.h"
 #include "platform/streams/TsRetimer.h"
 
-class FeedBuffer;
-class HttpStream;
-
-class HlsFeed : public FeedConnection {
+class HlsFeed : public FeedConnection, public TransferSink {
  public:
   // `request` is the channel's: its address and the header fields every fetch sends. A
-  // playlist that cannot be had for max(3 target durations, `silenceMilliseconds`) ends the
+  // playlist that cannot be had for max(3 target durations, the request's silence) ends the
   // stream, as a stream that broke off; kept ready, a refused fetch ends it as refused at once.
-  HlsFeed(const QNetworkRequest& request, std::shared_ptr<FeedBuffer> buffer, const HlsStart& start,
-          int silenceMilliseconds);
+  // Only http(s) segments are fetched; another scheme ends the channel as unfit.
+  HlsFeed(const TransferRequest& request, std::shared_ptr<FeedBuffer> buffer,
+          const HlsStart& start);
   ~HlsFeed() override;
   HlsFeed(const HlsFeed&) = delete;
   HlsFeed& operator=(const HlsFeed&) = delete;
@@ -42,26 +43,33 @@ class HlsFeed : public FeedConnection {
  private:
   enum class Fetching { Nothing, Playlist, Segment };
 
+  void Responded(const TransferResponse& response) override;
+  Take Received(QByteArrayView bytes) override;
+  void Ended(TransferEnd end, const TransferResponse& response) override;
+
   void Fetch(const QUrl& url, Fetching what);
   void FetchPlaylist(const QUrl& url);
   void FetchNextSegment();
   void Fetched();
   void PlaylistCame(const QByteArray& bytes, const QUrl& location);
-  void PlaylistMissing();
+  void PlaylistMissing(const FeedOutcome& outcome);
   void Follow(const HlsPlaylist& playlist);
   double TargetSeconds() const;
   void RefreshAfter(double seconds);
   void Refresh();
   void Unfit();
-  void End(bool refused);
+  // Ends the stream, as refused when `refusal` tells how.
+  void End(const std::optional<FeedOutcome>& refusal);
+  void Stop();
 
-  QNetworkRequest request_;
+  TransferRequest request_;
   std::shared_ptr<FeedBuffer> buffer_;
-  int silenceMilliseconds_;
   QUrl playlistUrl_;  // of the media playlist, as asked for
   bool variantChosen_ = false;
-  std::unique_ptr<HttpStream> fetch_;
-  std::shared_ptr<FeedBuffer> fetched_;
+  std::unique_ptr<Transfer> fetch_;
+  QByteArray fetchedPlaylist_;
+  TransferResponse fetchedResponse_;
+  std::optional<TransferEnd> fetchEnd_;
   Fetching fetching_ = Fetching::Nothing;
   bool refreshDue_ = false;
   bool ended_ = false;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/streams/AddressParts.h"
+#include "platform/streams/HlsPlaylist.h"
 #include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/PlaylistSource.h"
 #include "platform/streams/StreamAddress.h"
@@ -78,7 +79,12 @@ Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait&
       break;
   }
   const M3uPlaylist playlist = ParseM3u(source.bytes, source.location);
-  if (playlist.hls) return ReadLiveHls(address, source, deadline, wait, userAgent);
+  if (playlist.hls) {
+    // Header tags alone name nothing that could ever play.
+    const HlsPlaylist hls = ParseHls(source.bytes, source.location);
+    if (hls.segments.empty() && hls.variants.empty()) return {Look::Kind::Unreadable, {}, {}};
+    return ReadLiveHls(address, source, deadline, wait, userAgent);
+  }
   const QByteArray fields = TypedFields(address);
   Look look{Look::Kind::M3u, {}, {}};
   look.entries.reserve(static_cast<qsizetype>(playlist.entries.size()));

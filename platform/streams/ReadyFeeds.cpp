@@ -1,29 +1,23 @@
 #include "platform/streams/ReadyFeeds.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <map>
 #include <optional>
 
 #include "platform/streams/AddressParts.h"
+#include "platform/streams/FeedTimings.h"
 
 namespace {
-
-// How often the ready feeds are looked at for a refusal or a stream that is no transport
-// stream.
-constexpr int kCheckMilliseconds = 200;
 
 constexpr char kSync = 0x47;
 
 struct Ready {
   std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
-  QSet<QString> limitedProviders;
-  // Addresses whose streams proved to be no transport stream.
-  QSet<QByteArray> unfit;
   QByteArray userAgent;
   QTimer check;
+  std::function<void(const ReadyReport&)> hear;
 };
 
 void Check();
@@ -40,7 +34,6 @@ void End() {
 Ready* State() {
   if (!ready && !ended) {
     ready = std::make_unique<Ready>();
-    ready->check.setInterval(kCheckMilliseconds);
     QObject::connect(&ready->check, &QTimer::timeout, &ready->check, Check);
     // The feeds end with the application, while their network thread may still run.
     qAddPostRoutine(End);
@@ -48,9 +41,16 @@ Ready* State() {
   return ready.get();
 }
 
-bool Keepable(const QByteArray& address, const Ready& ready) {
-  return IsHttpAddress(QString::fromUtf8(address)) && !ready.unfit.contains(address) &&
-         !ready.limitedProviders.contains(ProviderOf(address));
+// Told once the caller's own calls have returned: the one who hears may keep others ready.
+void Tell(ReadyReport report) {
+  Ready* state = State();
+  if (!state || !state->hear) return;
+  QMetaObject::invokeMethod(
+      &state->check,
+      [report = std::move(report)] {
+        if (State() && State()->hear) State()->hear(report);
+      },
+      Qt::QueuedConnection);
 }
 
 std::shared_ptr<StreamFeed> ReadyFeed(const QByteArray& address, const QByteArray& userAgent,
@@ -72,12 +72,6 @@ bool CameAsPlaylist(const StreamFeed& feed) {
   return feed.Buffer().Ending() == FeedBuffer::End::Finished && feed.HoldsPlaylist();
 }
 
-void Limit(Ready& ready, const QString& provider) {
-  ready.limitedProviders.insert(provider);
-  std::erase_if(ready.feeds,
-                [&](const auto& entry) { return entry.second->Provider() == provider; });
-}
-
 // A playlist on its way is read on as an HLS channel once whole.
 bool TransportStream(const StreamFeed& feed) {
   const QByteArray head = feed.Buffer().Head(1);
@@ -88,7 +82,6 @@ bool TransportStream(const StreamFeed& feed) {
 void Check() {
   if (!State()) return;
   Ready& ready = *State();
-  QSet<QString> refused;
   for (auto entry = ready.feeds.begin(); entry != ready.feeds.end();) {
     if (CameAsPlaylist(*entry->second)) {
       FeedBuffer& buffer = entry->second->Buffer();
@@ -97,12 +90,17 @@ void Check() {
     }
     const StreamFeed& feed = *entry->second;
     const FeedBuffer::End end = feed.Buffer().Ending();
-    if (end == FeedBuffer::End::Refused) refused.insert(feed.Provider());
-    if (!TransportStream(feed)) ready.unfit.insert(entry->first);
+    const FeedOutcome outcome = feed.Buffer().Outcomes();
+    if (end != FeedBuffer::End::None) {
+      Tell({ReadyReport::What::Ended, entry->first, feed.Provider(), outcome.end, outcome.status,
+            feed.Concurrent(), std::nullopt});
+    } else if (!TransportStream(feed)) {
+      Tell({ReadyReport::What::NoTransportStream, entry->first, feed.Provider(), outcome.end, 0,
+            feed.Concurrent(), std::nullopt});
+    }
     const bool keep = end == FeedBuffer::End::None && TransportStream(feed);
     entry = keep ? std::next(entry) : ready.feeds.erase(entry);
   }
-  for (const QString& provider : refused) Limit(ready, provider);
   if (ready.feeds.empty()) ready.check.stop();
 }
 
@@ -115,10 +113,10 @@ void KeepReady(const QList<QByteArray>& addresses) {
   Ready& ready = *State();
   std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
   for (const QByteArray& address : addresses) {
-    if (ready.feeds.contains(address) || !Keepable(address, ready)) continue;
+    if (ready.feeds.contains(address) || !IsHttpAddress(QString::fromUtf8(address))) continue;
     ready.feeds.emplace(address, StartReady(address, ready.userAgent));
   }
-  if (!ready.feeds.empty()) ready.check.start();
+  if (!ready.feeds.empty()) ready.check.start(CurrentFeedTimings().check);
 }
 
 std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent) {
@@ -136,14 +134,18 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
 
 void PlayingBroke(const QByteArray& address) {
   if (!State()) return;
-  Ready& ready = *State();
   const QString provider = ProviderOf(address);
-  for (const auto& [readyAddress, feed] : ready.feeds) {
-    if (feed->Provider() == provider && feed->MillisecondsOpen() < kCutOffMilliseconds) {
-      Limit(ready, provider);
-      return;
-    }
+  std::optional<std::chrono::milliseconds> youngest;
+  for (const auto& [readyAddress, feed] : State()->feeds) {
+    const std::chrono::milliseconds open(feed->MillisecondsOpen());
+    if (feed->Provider() == provider && (!youngest || open < *youngest)) youngest = open;
   }
+  Tell({ReadyReport::What::PlayingBroke, address, provider, TransferEnd::Finished, 0, false,
+        youngest});
+}
+
+void OnReport(std::function<void(const ReadyReport&)> hear) {
+  if (State()) State()->hear = std::move(hear);
 }
 
 qsizetype ReadyBytes() {

@@ -2,15 +2,42 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <algorithm>
+#include <set>
 
-#include "platform/streams/FeedNetwork.h"
+#include "platform/streams/FeedConnections.h"
+#include "platform/streams/FeedTimings.h"
+#include "platform/streams/HlsFeed.h"
 #include "platform/streams/M3uPlaylist.h"
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
+#include "platform/streams/StreamTransfer.h"
 
 namespace {
 
 constexpr char kSync = 0x47;
+
+// The feeds that have not been closed. GUI thread only.
+std::set<const StreamFeed*>& Feeds() {
+  static std::set<const StreamFeed*> feeds;
+  return feeds;
+}
+
+// The provider of the stream that plays; empty when none does.
+QString& PlayingProvider() {
+  static QString provider;
+  return provider;
+}
+
+// Whether another connection to the provider of `feed` is open: the playing stream's, or
+// another feed's.
+bool OtherConnected(const StreamFeed& feed) {
+  if (PlayingProvider() == feed.Provider()) return true;
+  return std::ranges::any_of(Feeds(), [&feed](const StreamFeed* other) {
+    return other != &feed && other->Provider() == feed.Provider() &&
+           other->Buffer().Ending() == FeedBuffer::End::None;
+  });
+}
 
 }  // namespace
 
@@ -22,25 +49,48 @@ QString ProviderOf(const QByteArray& address) {
       .arg(url.port(defaultPort));
 }
 
+void PlayingFrom(const QByteArray& address) {
+  PlayingProvider() = address.isEmpty() ? QString() : ProviderOf(address);
+}
+
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent)
     : provider_(ProviderOf(address)) {
-  opened_.start();
-  request_ = feednetwork::Start(StreamRequest(address, userAgent), buffer_, kSilenceMilliseconds);
+  Opened();
+  const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
+  connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_] {
+    return std::make_unique<StreamTransfer>(request, buffer);
+  });
+  CloseWithTheReader();
 }
 
 StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
                        const HlsStart& start)
     : provider_(ProviderOf(address)), hls_(true) {
-  opened_.start();
-  request_ = feednetwork::StartHls(StreamRequest(address, userAgent), buffer_, start,
-                                   kSilenceMilliseconds);
+  Opened();
+  const TransferRequest request = StreamRequest(address, userAgent, CurrentFeedTimings().silence);
+  connection_ = feedconnections::Start(*buffer_, [request, buffer = buffer_, start] {
+    return std::make_unique<HlsFeed>(request, buffer, start);
+  });
+  CloseWithTheReader();
 }
 
 StreamFeed::~StreamFeed() { Close(); }
 
+void StreamFeed::Opened() {
+  opened_.start();
+  concurrent_ = OtherConnected(*this);
+  Feeds().insert(this);
+}
+
+void StreamFeed::CloseWithTheReader() {
+  // Nobody reads the feed again: a live HLS channel is not fetched on for nobody.
+  buffer_->OnReaderGone([connection = connection_] { feedconnections::Close(connection); });
+}
+
 void StreamFeed::Close() {
   if (std::exchange(closed_, true)) return;
-  feednetwork::Close(request_);
+  Feeds().erase(this);
+  feedconnections::Close(connection_);
   buffer_->Ended(FeedBuffer::End::Finished);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// One connection to a stream over http(s) that efir makes itself, on the feeds' network
-// thread, its bytes held in a buffer for the engine to read. The connection goes with the
-// feed, or before it with Close.
+// One connection to a stream over http(s) that efir makes itself, on the network thread, its
+// bytes held in a buffer for the engine to read. A connection that brings nothing for the
+// feeds' silence time (FeedTimings.h) has failed. The connection goes with the feed, or before
+// it with Close, or once the engine has closed the stream it read from the feed. Made, closed
+// and destroyed on the GUI thread.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -17,8 +19,6 @@
 
 class StreamFeed {
  public:
-  // A connection that brings nothing for this long has failed.
-  static constexpr int kSilenceMilliseconds = 5000;
   // Until this much has come, the first line cannot tell a playlist from a stream.
   static constexpr qsizetype kPlaylistHeadBytes = 10;
 
@@ -37,6 +37,8 @@ class StreamFeed {
   // The provider the connection goes to: scheme, host and port.
   const QString& Provider() const { return provider_; }
   qint64 MillisecondsOpen() const { return opened_.elapsed(); }
+  // Whether another feed connected to the provider when this one was made.
+  bool Concurrent() const { return concurrent_; }
 
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
@@ -56,13 +58,21 @@ class StreamFeed {
   void Close();
 
  private:
+  void Opened();
+  void CloseWithTheReader();
+
   QString provider_;
   std::shared_ptr<FeedBuffer> buffer_ = std::make_shared<FeedBuffer>();
-  std::uint64_t request_ = 0;
+  std::uint64_t connection_ = 0;
   bool closed_ = false;
   bool hls_ = false;
+  bool concurrent_ = false;
   QElapsedTimer opened_;
 };
 
 // The provider of an address: its scheme, host and port ("http://host:8080").
 QString ProviderOf(const QByteArray& address);
+
+// The stream of `address` plays from now on (empty: none does), whoever reads it: its
+// connection counts as one to its provider when a feed is made. GUI thread only.
+void PlayingFrom(const QByteArray& address);

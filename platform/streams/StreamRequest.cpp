@@ -5,12 +5,15 @@
 
 #include "platform/streams/StreamAddress.h"
 
-QNetworkRequest StreamRequest(const QByteArray& address, const QByteArray& userAgent) {
+TransferRequest StreamRequest(const QByteArray& address, const QByteArray& userAgent,
+                              std::chrono::milliseconds silence) {
   const StreamAddress stream = SplitStreamAddress(address);
-  QNetworkRequest request(QUrl(QString::fromUtf8(stream.location)));
-  const QByteArray agent = stream.userAgent.isEmpty() ? userAgent : stream.userAgent;
-  if (!agent.isEmpty()) request.setRawHeader("User-Agent", agent);
-  if (!stream.referrer.isEmpty()) request.setRawHeader("Referer", stream.referrer);
-  for (const HeaderField& field : stream.otherFields) request.setRawHeader(field.name, field.value);
+  TransferRequest request;
+  request.url = QUrl(QString::fromUtf8(stream.location));
+  request.userAgent = stream.userAgent.isEmpty() ? userAgent : stream.userAgent;
+  request.referrer = stream.referrer;
+  for (const HeaderField& field : stream.otherFields)
+    request.fields.append({field.name, field.value});
+  request.silence = silence;
   return request;
 }

@@ -54,8 +54,15 @@ void Cancel(void* cookie) {
 }
 
 void CloseOpened(void* cookie) {
-  const std::lock_guard lock(openedMutex);
-  opened.erase(reinterpret_cast<std::uintptr_t>(cookie));
+  std::shared_ptr<FeedBuffer> buffer;
+  {
+    const std::lock_guard lock(openedMutex);
+    const auto found = opened.find(reinterpret_cast<std::uintptr_t>(cookie));
+    if (found == opened.end()) return;
+    buffer = std::move(found->second);
+    opened.erase(found);
+  }
+  buffer->ReaderGone();
 }
 
 int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {

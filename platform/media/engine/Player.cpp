@@ -15,6 +15,7 @@
 #include "platform/media/engine/StreamHeaders.h"
 #include "platform/media/video/FrameRendererFactory.h"
 #include "platform/media/video/GuiThreadCallback.h"
+#include "platform/net/TlsPolicy.h"
 #include "platform/streams/AddressParts.h"
 
 namespace {
@@ -84,6 +85,8 @@ std::unique_ptr<Player> Player::Create(const PlayerSettings& settings) {
   if (!handle) return nullptr;
   SetOptions(handle, EmbeddedPlayerOptions());
   SetOptions(handle, ProfileOptions(settings.profile));
+  if (const QByteArray trusted = TrustedCertificatesFile(); !trusted.isEmpty())
+    mpv_set_option_string(handle, "tls-ca-file", trusted.constData());
   if (mpv_initialize(handle) < 0) {
     mpv_terminate_destroy(handle);
     return nullptr;

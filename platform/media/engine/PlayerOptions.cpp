@@ -41,6 +41,8 @@ constexpr std::array embedded{
     PlayerOption{"network-timeout", "5"},
     // Named, so that the connections efir opens itself send the same.
     PlayerOption{"user-agent", kEngineUserAgent},
+    // Servers' certificates are checked, as efir's own connections check them (TlsPolicy.h).
+    PlayerOption{"tls-verify", "yes"},
 };
 
 constexpr std::array efir{

@@ -140,7 +140,7 @@ TEST(FeedBufferTest, KeptReadyAsSegmentsHoldsTheLatestSegmentAndTakenEveryOneAft
 TEST(FeedBufferTest, ARefusalAfterBytesEndsAStreamOfManyFetchesAsRefused) {
   FeedBuffer buffer;
   buffer.Received("segment");
-  buffer.Refuse();
+  buffer.Refuse({TransferEnd::Refused, 403});
   EXPECT_EQ(buffer.Ending(), FeedBuffer::End::Refused);
 
   FeedBuffer unfit;

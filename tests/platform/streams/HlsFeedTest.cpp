@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/streams/FeedTimings.h"
 #include "platform/streams/HlsPlaylist.h"
 #include "platform/streams/PlaylistResolver.h"
 #include "platform/streams/StreamFeed.h"
@@ -255,7 +256,7 @@ TEST(HlsFeedTest, EndsAsABrokenStreamWhenThePlaylistIsGone) {
   ASSERT_TRUE(feed);
   channel.Remove();
   EXPECT_TRUE(QTest::qWaitFor([&] { return feed->Buffer().Ending() != FeedBuffer::End::None; },
-                              3 * StreamFeed::kSilenceMilliseconds));
+                              3 * static_cast<int>(CurrentFeedTimings().silence.count())));
   char byte = 0;
   EXPECT_GT(feed->Buffer().Read(&byte, 1), 0) << "what came is still read";
   EXPECT_EQ(feed->Buffer().Ending(), FeedBuffer::End::Finished);

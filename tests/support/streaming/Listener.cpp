@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace streaming {
 
@@ -30,29 +31,44 @@ bool PollFor(Listener& listener, int socket, short events, Clock::time_point dea
 
 }  // namespace
 
-int BindLoopback(int& port) {
-  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int BindLoopback(int& port, Loopback where) {
+  const bool v6 = where == Loopback::V6;
+  const int socket = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket < 0) throw std::runtime_error("cannot create a socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (v6) {
+    auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+    in6.sin6_family = AF_INET6;
+    in6.sin6_addr = in6addr_loopback;
+    in6.sin6_port = htons(static_cast<uint16_t>(port));
+    length = sizeof(in6);
+  } else {
+    auto& in = reinterpret_cast<sockaddr_in&>(address);
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    in.sin_port = htons(static_cast<uint16_t>(port));
+    length = sizeof(in);
+  }
   const int reuse = 1;
   // The connections of an earlier server on the port, closed by it, do not hold it.
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-  socklen_t length = sizeof(address);
-  if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+  if (bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     close(socket);
-    throw std::runtime_error("cannot bind a socket on 127.0.0.1");
+    throw std::runtime_error(v6 ? "cannot bind a socket on [::1]"
+                                : "cannot bind a socket on 127.0.0.1");
   }
-  port = ntohs(address.sin_port);
+  port = ntohs(v6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                  : reinterpret_cast<sockaddr_in&>(address).sin_port);
   return socket;
 }
 
 Connection::Connection(Listener& listener, int socket) : listener_(listener), socket_(socket) {}
 
-Connection::~Connection() { close(socket_); }
+Connection::~Connection() {
+  if (socket_ >= 0) close(socket_);
+}
 
 QByteArray Connection::ReadRequest() {
   QByteArray request;
@@ -90,8 +106,14 @@ bool Connection::ClientGone() const {
   return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
-Listener::Listener(Serve serve, int port)
-    : serve_(std::move(serve)), port_(port), socket_(BindLoopback(port_)) {
+void Connection::Reset() {
+  const linger abortive{1, 0};
+  setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abortive, sizeof(abortive));
+  close(std::exchange(socket_, -1));
+}
+
+Listener::Listener(Serve serve, int port, Loopback where)
+    : serve_(std::move(serve)), port_(port), socket_(BindLoopback(port_, where)) {
   if (listen(socket_, SOMAXCONN) != 0) {
     close(socket_);
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port_));

@@ -34,20 +34,26 @@ class Connection {
   bool WaitUntil(Clock::time_point when);
   // Whether the client has closed its end or gone.
   bool ClientGone() const;
+  // Resets the connection, as a server that breaks down does.
+  void Reset();
 
  private:
   Listener& listener_;
   int socket_;
 };
 
-// A TCP server socket on 127.0.0.1 with a port of the system's choosing, or the given one.
+// Where a listener listens: 127.0.0.1, or [::1].
+enum class Loopback { V4, V6 };
+
+// A TCP server socket on 127.0.0.1 (or [::1]) with a port of the system's choosing, or the
+// given one.
 // Accepts on its own thread and serves each client on a further thread with `serve`, until
 // destroyed.
 class Listener {
  public:
   using Serve = std::function<void(Connection&)>;
 
-  explicit Listener(Serve serve, int port = 0);
+  explicit Listener(Serve serve, int port = 0, Loopback where = Loopback::V4);
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
@@ -76,6 +82,6 @@ class Listener {
 // A socket bound to 127.0.0.1 on `port`, or on a free one chosen by the system when it is 0,
 // which `port` then tells; throws std::runtime_error when it cannot be had. A given port is
 // taken again at once after an earlier server on it has stopped.
-int BindLoopback(int& port);
+int BindLoopback(int& port, Loopback where = Loopback::V4);
 
 }  // namespace streaming
