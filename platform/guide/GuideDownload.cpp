@@ -1,102 +1,147 @@
 #include "platform/guide/GuideDownload.h"
 
-#include <curl/curl.h>
-
+#include <QFile>
+#include <QString>
+#include <QUrl>
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/net/NetworkThread.h"
+#include "platform/net/Transfer.h"
 
 namespace {
 
-constexpr long kMaxRedirections = 5;
-constexpr long kConnectSeconds = 20;
-// A transfer slower than this many bytes a second for this long is given up on.
-constexpr long kLowSpeedBytes = 1024;
-constexpr long kLowSpeedSeconds = 60;
+const QByteArray kUserAgent = "efir/1.0";
+// A guide server may think for a while before a large file starts.
+constexpr std::chrono::seconds kSilence{60};
+constexpr std::chrono::milliseconds kCancelCheck{100};
 
-struct CurlFree {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct FileClose {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// One fetch: its transfer made, read and dropped on the network thread, its end waited for on
+// the guide's thread. While its transfer lives it keeps itself, so that a wait given up on
+// never frees what the network thread still uses.
+class GuideFetch final : public TransferSink, public std::enable_shared_from_this<GuideFetch> {
+ public:
+  // The body goes to the file at `path`; without one, its first `headSize` bytes are kept.
+  GuideFetch(const std::string& path, std::size_t headSize)
+      : file_(QString::fromStdString(path)), toFile_(!path.empty()), headSize_(headSize) {}
 
-// Where a body goes: into a file, or the first bytes of it into memory.
-struct Transfer {
-  std::FILE* file = nullptr;
-  std::string head;
-  std::size_t headSize = 0;
-  std::int64_t written = 0;
-  bool failed = false;
-};
-
-std::size_t WriteBody(char* bytes, std::size_t size, std::size_t count, void* data) {
-  auto& transfer = *static_cast<Transfer*>(data);
-  const std::size_t total = size * count;
-  transfer.written += static_cast<std::int64_t>(total);
-  if (transfer.file == nullptr) {
-    transfer.head.append(bytes, std::min(total, transfer.headSize - transfer.head.size()));
-    // Enough: the transfer ends here, as a failed write.
-    return transfer.head.size() < transfer.headSize ? total : 0;
+  // Whether the body came whole (or, for a head, as much of it as was asked).
+  bool Run(const std::string& address, const std::atomic<bool>& cancel) {
+    if (toFile_ && !file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QUrl url(QString::fromStdString(address));
+    if (!network::Post([self = shared_from_this(), url] { self->Start(url); })) return false;
+    std::unique_lock lock(mutex_);
+    while (!ended_.wait_for(lock, kCancelCheck, [this] { return done_; })) {
+      if (!cancel) continue;
+      lock.unlock();
+      if (network::Post([self = shared_from_this()] { self->Drop(); })) {
+        lock.lock();
+        ended_.wait(lock, [this] { return done_; });
+      }
+      return false;
+    }
+    return whole_;
   }
-  if (transfer.written > kMaxGuideBytes || std::fwrite(bytes, 1, total, transfer.file) != total) {
-    transfer.failed = true;
-    return 0;
+
+  std::string TakeHead() {
+    const std::lock_guard lock(mutex_);
+    return std::move(head_);
   }
-  return total;
-}
 
-int Progress(void* data, curl_off_t /*total*/, curl_off_t /*now*/, curl_off_t /*upTotal*/,
-             curl_off_t /*upNow*/) {
-  return static_cast<const std::atomic<bool>*>(data)->load() ? 1 : 0;
-}
+  void Responded(const TransferResponse& /*response*/) override {}
 
-void SetOptions(CURL* curl, const std::string& address, Transfer& transfer,
-                const std::atomic<bool>& cancel) {
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirections);
-  // The body is kept compressed as served; the reader inflates it.
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "efir/1.0");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxGuideBytes));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancel);
-}
+  Take Received(QByteArrayView bytes) override {
+    if (!toFile_) {
+      const std::lock_guard lock(mutex_);
+      head_.append(bytes.data(),
+                   std::min(static_cast<std::size_t>(bytes.size()), headSize_ - head_.size()));
+      return head_.size() < headSize_ ? Take::Taken : Take::Enough;
+    }
+    written_ += bytes.size();
+    if (written_ > kMaxGuideBytes || file_.write(bytes.data(), bytes.size()) != bytes.size()) {
+      failed_ = true;
+      return Take::Enough;
+    }
+    return Take::Taken;
+  }
+
+  void Ended(TransferEnd end, const TransferResponse& /*response*/) override {
+    const bool whole = end == TransferEnd::Finished || (!toFile_ && end == TransferEnd::Stopped);
+    const bool kept = !toFile_ || file_.flush();
+    Finish(whole && kept && !failed_);
+    Drop();
+  }
+
+ private:
+  // Network thread only: the fetches under way there, let go of when the application ends.
+  static std::set<GuideFetch*>& Live() {
+    static std::set<GuideFetch*> live;
+    static const bool droppedAtEnd = [] {
+      network::AtEnd([] {
+        for (GuideFetch* fetch : std::set<GuideFetch*>(live)) fetch->Drop();
+      });
+      return true;
+    }();
+    (void)droppedAtEnd;
+    return live;
+  }
+
+  void Start(const QUrl& url) {
+    TransferRequest request;
+    request.url = url;
+    request.userAgent = kUserAgent;
+    request.silence = kSilence;
+    keep_ = shared_from_this();
+    Live().insert(this);
+    transfer_ = std::make_unique<Transfer>(request, *this);
+  }
+
+  // Ends the transfer, if any; the last use of this fetch on the network thread.
+  void Drop() {
+    Live().erase(this);
+    transfer_.reset();
+    Finish(false);
+    const std::shared_ptr<GuideFetch> last = std::move(keep_);
+  }
+
+  void Finish(bool whole) {
+    const std::lock_guard lock(mutex_);
+    if (done_) return;
+    done_ = true;
+    whole_ = whole;
+    ended_.notify_all();
+  }
+
+  QFile file_;
+  const bool toFile_;
+  const std::size_t headSize_;
+  std::string head_;
+  qint64 written_ = 0;
+  bool failed_ = false;
+  std::unique_ptr<Transfer> transfer_;  // network thread only
+  std::shared_ptr<GuideFetch> keep_;    // while the transfer lives
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  bool whole_ = false;
+};
 
 }  // namespace
 
 bool GuideDownload::Fetch(const std::string& address, const std::string& path,
                           const std::atomic<bool>& cancel) {
-  const std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-  const std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "wb"));
-  if (!curl || !file) return false;
-  Transfer transfer;
-  transfer.file = file.get();
-  SetOptions(curl.get(), address, transfer, cancel);
-  const CURLcode result = curl_easy_perform(curl.get());
-  return result == CURLE_OK && !transfer.failed && std::fflush(file.get()) == 0;
+  return std::make_shared<GuideFetch>(path, 0)->Run(address, cancel);
 }
 
 std::string GuideDownload::Head(const std::string& address, std::size_t size,
                                 const std::atomic<bool>& cancel) {
-  const std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-  if (!curl || size == 0) return {};
-  Transfer transfer;
-  transfer.headSize = size;
-  SetOptions(curl.get(), address, transfer, cancel);
-  const CURLcode result = curl_easy_perform(curl.get());
-  if (result != CURLE_OK && result != CURLE_WRITE_ERROR) return {};
-  return std::move(transfer.head);
+  if (size == 0) return {};
+  const auto fetch = std::make_shared<GuideFetch>(std::string(), size);
+  fetch->Run(address, cancel);
+  return fetch->TakeHead();
 }

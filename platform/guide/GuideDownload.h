@@ -1,8 +1,8 @@
 #pragma once
 
-// The guide's download over libcurl's easy interface: gzip asked for and kept as it comes,
-// proxies taken from the environment (http_proxy, https_proxy, no_proxy), at most five
-// redirections and those only to http and https.
+// The guide's download through efir's one transport (platform/net): the same proxies, the same
+// certificate checks, the same redirection rules as the streams. The guide's own thread waits
+// for it; the bytes are made and read on the network thread.
 
 #include <cstdint>
 

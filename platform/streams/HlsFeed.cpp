@@ -12,8 +12,6 @@ namespace {
 
 // A playlist that names no target duration is refreshed as one of this.
 constexpr double kDefaultTargetSeconds = 2;
-// No refresh comes sooner than this after the last.
-constexpr int kShortestRefreshMilliseconds = 100;
 
 bool IsHttp(const QUrl& url) { return IsHttpAddress(url.toString()); }
 
@@ -191,7 +189,7 @@ double HlsFeed::TargetSeconds() const {
 }
 
 void HlsFeed::RefreshAfter(double seconds) {
-  refresh_.start(std::max(kShortestRefreshMilliseconds, static_cast<int>(seconds * 1000)));
+  refresh_.start(HlsRefreshMilliseconds(seconds));
 }
 
 void HlsFeed::Refresh() {

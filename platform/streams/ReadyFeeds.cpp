@@ -8,10 +8,9 @@
 
 #include "platform/streams/AddressParts.h"
 #include "platform/streams/FeedTimings.h"
+#include "platform/streams/TsStartPoint.h"
 
 namespace {
-
-constexpr char kSync = 0x47;
 
 struct Ready {
   std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
@@ -76,7 +75,7 @@ bool CameAsPlaylist(const StreamFeed& feed) {
 bool TransportStream(const StreamFeed& feed) {
   const QByteArray head = feed.Buffer().Head(1);
   return !feed.Buffer().NotTransportStream() &&
-         (head.isEmpty() || head[0] == kSync || feed.HoldsPlaylist());
+         (head.isEmpty() || head[0] == TsStartPoint::kSync || feed.HoldsPlaylist());
 }
 
 void Check() {

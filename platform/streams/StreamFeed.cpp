@@ -12,10 +12,9 @@
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
 #include "platform/streams/StreamTransfer.h"
+#include "platform/streams/TsStartPoint.h"
 
 namespace {
-
-constexpr char kSync = 0x47;
 
 // The feeds that have not been closed. GUI thread only.
 std::set<const StreamFeed*>& Feeds() {
@@ -124,5 +123,5 @@ void StreamFeed::KeepReady(bool keep) {
 bool StreamFeed::Playable() const {
   if (buffer_->Ending() == FeedBuffer::End::Refused) return false;
   const QByteArray head = buffer_->Head(1);
-  return (!head.isEmpty() && head[0] == kSync) || buffer_->Responses().length < 0;
+  return (!head.isEmpty() && head[0] == TsStartPoint::kSync) || buffer_->Responses().length < 0;
 }
