@@ -37,7 +37,10 @@ QString SoundTrackText(const QString& name, int number, int count) {
 
 }  // namespace
 
-TvRemote::TvRemote(TForm1& form) : form_(form), channels_(form), banner_(form) {
+TvRemote::TvRemote(TForm1& form)
+    : form_(form), channels_(form), banner_(form), timeShift_(form, banner_, [this] {
+        return form_.ValueListEditor1->Cells(0, channels_.PlayingRow());
+      }) {
   numberTyped_.setSingleShot(true);
   numberTyped_.setInterval(kNumberTyped);
   connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
@@ -45,6 +48,7 @@ TvRemote::TvRemote(TForm1& form) : form_(form), channels_(form), banner_(form) {
 
 void TvRemote::Start() {
   if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
+  timeShift_.Start();
 }
 
 void TvRemote::Stop() {
@@ -52,6 +56,7 @@ void TvRemote::Stop() {
   numberTyped_.stop();
   number_.clear();
   banner_.hide();
+  timeShift_.Stop();
 }
 
 bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
@@ -67,6 +72,7 @@ bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 bool TvRemote::Key(const QKeyEvent& key) {
+  if (timeShift_.Key(key)) return true;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   switch (key.key()) {
     case Qt::Key_Down:

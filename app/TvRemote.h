@@ -10,6 +10,7 @@
 
 #include "app/ChannelBanner.h"
 #include "app/ChannelSwitch.h"
+#include "app/TimeShiftKeys.h"
 
 class QKeyEvent;
 class TForm1;
@@ -45,6 +46,7 @@ class TvRemote : public QObject {
   TForm1& form_;
   ChannelSwitch channels_;
   ChannelBanner banner_;
+  TimeShiftKeys timeShift_;
   QString number_;
   QTimer numberTyped_;
   int wheelRemainder_ = 0;

@@ -14,9 +14,10 @@ cd "${1:-$(dirname "$0")/..}"
 # it. A room stands for its sub-folders too, except those that hold the including file.
 declare -A forbidden=(
   [platform]="app channels playback"
-  [platform/com]="platform/ini platform/forms platform/streams platform/desktop platform/media"
-  [platform/streams]="platform/forms platform/desktop platform/media"
-  [platform/desktop]="platform/ini platform/forms platform/streams platform/media"
+  [platform/com]="platform/ini platform/forms platform/streams platform/desktop platform/media platform/timeshift"
+  [platform/streams]="platform/forms platform/desktop platform/media platform/timeshift"
+  [platform/timeshift]="platform/ini platform/forms platform/desktop platform/media"
+  [platform/desktop]="platform/ini platform/forms platform/streams platform/media platform/timeshift"
   [platform/media/engine]="platform/media"
   [platform/media/video]="platform/media platform/media/engine"
   [channels]="playback"

@@ -18,6 +18,7 @@ void FeedBuffer::Responded(Response response) {
 
 void FeedBuffer::Received(const QByteArray& bytes) {
   std::function<void()> change;
+  std::function<void(const QByteArray&)> tap;
   {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
@@ -27,8 +28,10 @@ void FeedBuffer::Received(const QByteArray& bytes) {
     if (keepFromKeyFrames_) TrimToKeyFrame();
     if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
+    tap = tap_;
   }
   changed_.notify_all();
+  if (tap) tap(bytes);
   if (change) change();
 }
 
@@ -91,6 +94,11 @@ void FeedBuffer::SegmentStarts() {
 void FeedBuffer::OnChange(std::function<void()> change) {
   const std::lock_guard lock(mutex_);
   change_ = std::move(change);
+}
+
+void FeedBuffer::Tap(std::function<void(const QByteArray&)> tap) {
+  const std::lock_guard lock(mutex_);
+  tap_ = std::move(tap);
 }
 
 bool FeedBuffer::HasRoom() const {

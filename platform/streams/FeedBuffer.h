@@ -46,6 +46,9 @@ class FeedBuffer {
   void OnRoomMade(std::function<void()> roomMade);
   // `change`, when set, is called on the network thread after each arrival and at the end.
   void OnChange(std::function<void()> change);
+  // `tap`, when set, is given every byte that comes while the buffer is read, on the network
+  // thread, as it comes.
+  void Tap(std::function<void(const QByteArray&)> tap);
 
   // The reader's side: blocks until bytes are there (copies at most `size` of them), the
   // stream ends (0) or fails before any byte or is cancelled (-1).
@@ -93,4 +96,5 @@ class FeedBuffer {
   TsStartPoint startPoint_;
   std::function<void()> roomMade_;
   std::function<void()> change_;
+  std::function<void(const QByteArray&)> tap_;
 };
