@@ -95,12 +95,12 @@ HRESULT FilterGraphManager::StartRecording(LPCWSTR path) {
   if (!Kept()) return VFW_E_WRONG_STATE;
   StopRecording();
   const QString file = QString::fromUtf16(path);
-  const double shown = *player_->TimeShift().Position();
+  const CacheTimeShift& shift = player_->TimeShift();
   // The bytes as they came where efir fetches them; the engine's packets otherwise.
   if (kept_) {
-    recorder_ = std::make_unique<StreamRecorder>(kept_, file, shown);
+    recorder_ = std::make_unique<StreamRecorder>(kept_, file, *shift.ShownPresentation());
   } else {
-    player_->Recording().Start(file, shown);
+    player_->Recording().Start(file, *shift.Position());
   }
   return S_OK;
 }

@@ -51,7 +51,7 @@ void KeptStream::Keep(const QByteArray& packets, std::optional<qsizetype> keyFra
   }
   pieces_.push_back({end_, packets});
   end_ += packets.size();
-  while (end_ - first_ > kMaxBytes) DropOldest();
+  while (end_ - first_ > maxBytes_) DropOldest();
 }
 
 void KeptStream::DropOldest() {

@@ -24,6 +24,8 @@ class KeptStream {
     qint64 offset = 0;
   };
 
+  explicit KeptStream(qint64 maxBytes = kMaxBytes) : maxBytes_(maxBytes) {}
+
   void Append(const QByteArray& bytes);
 
   // The last key frame kept that is presented at `seconds` (the stream's own 90 kHz clock,
@@ -47,6 +49,7 @@ class KeptStream {
   void Keep(const QByteArray& packets, std::optional<qsizetype> keyFrame);
   void DropOldest();
 
+  const qint64 maxBytes_;
   mutable std::mutex mutex_;
   mutable std::condition_variable grown_;
   QByteArray pending_;

@@ -3,7 +3,8 @@
 // A recording of a kept stream into a transport stream file, its bytes as they came: from the
 // key frame of a given picture on, with the program tables first, through everything kept
 // after, on a thread of its own, so that neither the network nor the GUI waits for the disk.
-// A full disk or a file that cannot be written ends it; the file then holds whole packets.
+// Stopped, the file ends with the last whole picture; a full disk or a file that cannot be
+// written ends it too, with its last whole packet.
 
 #include <QString>
 #include <atomic>
@@ -36,5 +37,7 @@ class StreamRecorder {
   std::atomic<State> state_{State::On};
   std::atomic<bool> stopping_{false};
   qint64 written_ = 0;
+  // Where the last picture written starts in the file.
+  qint64 lastPicture_ = 0;
   std::thread thread_;
 };

@@ -16,6 +16,7 @@
 #include "app/TimeShiftTexts.h"
 #include "platform/media/GraphProbe.h"
 #include "playback/GraphTimeShift.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/WindowManager.h"
@@ -298,33 +299,9 @@ TEST_F(TimeShiftTest, AChannelChangeEndsTheRecordingInAFileThatPlays) {
   EXPECT_EQ(QFileInfo(file).size() % 188, 0);
 }
 
-// A disk of the test's own, a small memory one; where none can be mounted, the same end
-// comes from a file that may not grow.
-class FullDisk {
- public:
-  explicit FullDisk(const QString& folder) : folder_(folder) {
-    QProcess mount;
-    mount.start("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder});
-    mounted_ = mount.waitForFinished(5000) && mount.exitCode() == 0;
-  }
-  ~FullDisk() {
-    if (!mounted_) return;
-    QProcess umount;
-    umount.start("umount", {"-l", folder_});
-    umount.waitForFinished(5000);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-  bool Mounted() const { return mounted_; }
-
- private:
-  QString folder_;
-  bool mounted_ = false;
-};
-
 TEST_F(TimeShiftTest, AFullDiskStopsTheRecordingAndPlaybackGoesOn) {
   ASSERT_TRUE(QDir().mkpath(videos_.File("efir")));
-  const FullDisk disk(videos_.File("efir"));
+  const SmallDisk disk(videos_.File("efir"));
   if (!disk.Mounted()) GTEST_SKIP() << "no disk of the test's own can be mounted here";
   const streaming::ProviderServer provider({testmedia::TransportStreamClip()}, kMany);
   WatchFullScreen({provider.Url(0)});

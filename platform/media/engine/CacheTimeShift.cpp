@@ -52,6 +52,7 @@ std::optional<Range> RangeHolding(const mpv_node& state, double position) {
 
 void CacheTimeShift::StreamStarts() {
   position_.reset();
+  start_ = 0;
   cacheEnd_.reset();
   live_ = true;
   paused_ = false;
@@ -111,6 +112,11 @@ void CacheTimeShift::SeekTo(double seconds) {
   const QByteArray target = QByteArray::number(seconds, 'f', 3);
   const char* command[] = {"seek", target.constData(), "absolute+keyframes", nullptr};
   mpv_command_async(handle_, 0, command);
+}
+
+std::optional<double> CacheTimeShift::ShownPresentation() const {
+  if (!position_) return std::nullopt;
+  return *position_ + start_;
 }
 
 double CacheTimeShift::BehindLive() const {

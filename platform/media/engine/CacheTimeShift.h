@@ -20,6 +20,8 @@ class CacheTimeShift {
   // A new stream plays at live.
   void StreamStarts();
   void PositionChanged(double seconds) { position_ = seconds; }
+  // Where positions count from in the stream's own clock.
+  void StartChanged(double seconds) { start_ = seconds; }
   // The time of the newest data the cache holds; nullopt while it holds none.
   void CacheEndChanged(std::optional<double> seconds) { cacheEnd_ = seconds; }
 
@@ -37,6 +39,8 @@ class CacheTimeShift {
   // How far playback is behind live, in seconds; 0 at live.
   double BehindLive() const;
   std::optional<double> Position() const { return position_; }
+  // The presentation time of the picture shown, on the stream's own clock, in seconds.
+  std::optional<double> ShownPresentation() const;
 
  private:
   void LeaveLive();
@@ -45,6 +49,7 @@ class CacheTimeShift {
 
   mpv_handle* handle_;
   std::optional<double> position_;
+  double start_ = 0;
   std::optional<double> cacheEnd_;
   bool live_ = true;
   bool paused_ = false;

@@ -26,7 +26,8 @@ enum Observed : uint64_t {
   kTracks,
   kFields,
   kCacheDuration,
-  kCacheEnd
+  kCacheEnd,
+  kStartTime
 };
 // What its replies to our reads are told apart by.
 enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber, kTracksForDecoder };
@@ -117,6 +118,7 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
   mpv_observe_property(handle_, kTracks, "track-list", MPV_FORMAT_NODE);
   mpv_observe_property(handle_, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kCacheEnd, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(handle_, kStartTime, "demuxer-start-time", MPV_FORMAT_DOUBLE);
   // A recording that cannot be written is told only in the engine's log.
   mpv_request_log_messages(handle_, "error");
   // Between a stream's opening and its decoder's start.
@@ -343,6 +345,8 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
             ? std::optional<double>(*static_cast<const double*>(property.data))
             : std::nullopt);
   }
+  if (observed == kStartTime && property.format == MPV_FORMAT_DOUBLE)
+    return timeShift_.StartChanged(*static_cast<const double*>(property.data));
   if (observed == kPlaybackTime && property.format == MPV_FORMAT_DOUBLE)
     timeShift_.PositionChanged(*static_cast<const double*>(property.data));
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;

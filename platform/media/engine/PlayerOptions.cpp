@@ -57,8 +57,6 @@ constexpr std::array efir{
     // while the stream is paused, and a step back lands in what it holds, without a new
     // connection.
     PlayerOption{"cache", "yes"},
-    // Positions are the stream's own presentation times, which a recording begins from.
-    PlayerOption{"rebase-start-time", "no"},
     PlayerOption{"demuxer-max-bytes", "128MiB"},
     PlayerOption{"demuxer-max-back-bytes", "128MiB"},
 };
