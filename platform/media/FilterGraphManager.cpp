@@ -157,7 +157,8 @@ HRESULT FilterGraphManager::Run() {
 }
 
 void FilterGraphManager::Advanced() {
-  stalled_.start();
+  // A step while paused moves the position too; a paused stream has not broken off.
+  if (!player_->TimeShift().Paused()) stalled_.start();
   if (!runAwaitingPlay_) return;
   runAwaitingPlay_ = false;
   broken_ = false;

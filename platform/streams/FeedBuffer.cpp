@@ -99,6 +99,8 @@ void FeedBuffer::OnChange(std::function<void()> change) {
 void FeedBuffer::Tap(std::function<void(const QByteArray&)> tap) {
   const std::lock_guard lock(mutex_);
   tap_ = std::move(tap);
+  // Under the lock, so that nothing comes between what is held and what comes next.
+  if (tap_ && !held_.isEmpty()) tap_(held_);
 }
 
 bool FeedBuffer::HasRoom() const {

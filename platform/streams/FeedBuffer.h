@@ -46,8 +46,8 @@ class FeedBuffer {
   void OnRoomMade(std::function<void()> roomMade);
   // `change`, when set, is called on the network thread after each arrival and at the end.
   void OnChange(std::function<void()> change);
-  // `tap`, when set, is given every byte that comes while the buffer is read, on the network
-  // thread, as it comes.
+  // `tap`, when set, is given what is held at once (on the caller's thread, with the buffer's
+  // lock held), then every byte that comes, on the network thread, as it comes.
   void Tap(std::function<void(const QByteArray&)> tap);
 
   // The reader's side: blocks until bytes are there (copies at most `size` of them), the

@@ -245,6 +245,21 @@ TEST_F(TimeShiftTest, LeavingFullScreenGoesBackToLive) {
   EXPECT_TRUE(PlaybackWindow::Advances(1, 3000));
 }
 
+// Paused, the channel stays paused however it is moved in, and is not taken for broken.
+TEST_F(TimeShiftTest, AStepWhilePausedStaysPausedWithoutANewConnection) {
+  const streaming::ProviderServer provider({testmedia::ClockClip()}, kMany);
+  WatchFullScreen({provider.Url(0)});
+  const int joined = ClockShown();
+  ASSERT_TRUE(ClockReaches(joined + 4, 10'000));
+  Press("space");
+  ASSERT_TRUE(WaitFor([] { return Mark().startsWith(kPausedMark); }, 2000));
+  Press("Left");
+  EXPECT_TRUE(WaitFor([&] { return ClockShown() <= joined + 1; }, 2000)) << ClockShown();
+  EXPECT_TRUE(ClockStands(6000));  // past the time a stream that stands still is broken
+  EXPECT_TRUE(Mark().startsWith(kPausedMark)) << Mark().toStdString();
+  EXPECT_EQ(provider.Connections(), 1);
+}
+
 // The file holds what was shown when it began and all that came after, as long as the
 // stream ran meanwhile.
 TEST_F(TimeShiftTest, ARecordingStartsAtWhatIsShownLiveOrBehind) {
