@@ -314,6 +314,20 @@ TEST_F(TimeShiftTest, AChannelChangeEndsTheRecordingInAFileThatPlays) {
   EXPECT_EQ(QFileInfo(file).size() % 188, 0);
 }
 
+// A live HLS channel, read by efir segment after segment, is recorded as one transport stream.
+TEST_F(TimeShiftTest, AnHlsChannelIsRecordedAsOneStream) {
+  const streaming::HlsServer channel(1, 0);
+  WatchFullScreen({channel.Url()});
+  ASSERT_TRUE(PlaybackWindow::Advances(1, 6000));
+  Press("r");
+  ASSERT_TRUE(WaitFor([] { return Recording() == RecordingState::On; }, 2000));
+  ASSERT_TRUE(PlaybackWindow::Advances(4, 8000));
+  Press("r");
+  const QString file = EndedRecording();
+  EXPECT_GT(Probe(file).videoDuration, 3.0);
+  EXPECT_EQ(DecodingErrors(file), "");
+}
+
 TEST_F(TimeShiftTest, AFullDiskStopsTheRecordingAndPlaybackGoesOn) {
   ASSERT_TRUE(QDir().mkpath(videos_.File("efir")));
   const SmallDisk disk(videos_.File("efir"));
