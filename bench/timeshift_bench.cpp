@@ -45,7 +45,7 @@ constexpr double kLiveTarget = 0.3;
 constexpr double kCoreShareTarget = 0.03;
 constexpr double kDurationTarget = 1.0;
 constexpr int kWaitMs = 5000;
-constexpr qsizetype kNetworkPiece = 64 * 1024;
+constexpr qsizetype kNetworkPiece = qsizetype{64} * 1024;
 
 double Position() { return PlaybackWindow::Position(); }
 
@@ -109,7 +109,7 @@ double RecordingDurationError(ITimeShift& timeShift, const QString& videos, int 
   QElapsedTimer timer;
   timer.start();
   timeShift.StartRecording(reinterpret_cast<LPCWSTR>(path.utf16()));
-  WaitFor([&] { return timer.elapsed() > seconds * 1000; }, seconds * 2000);
+  WaitFor([&] { return timer.elapsed() > qint64{seconds} * 1000; }, seconds * 2000);
   timeShift.StopRecording();
   const double expected = static_cast<double>(timer.elapsed()) / 1000 + distance;
   return std::abs(VideoDuration(path) - expected);
@@ -166,7 +166,7 @@ double RecordingShare(const QByteArray& clip, double clipSeconds, const QString&
     kept->Append(clip.mid(at, kNetworkPiece));
   const double start = ProcessCpuSeconds();
   StreamRecorder recorder(kept, path, 0);
-  while (QFile(path).size() < clip.size() - clip.size() % 188 - 4 * 188 &&
+  while (QFile(path).size() < clip.size() - clip.size() % 188 - qsizetype{4} * 188 &&
          recorder.Now() == StreamRecorder::State::On)
     QThread::msleep(5);
   recorder.Stop();

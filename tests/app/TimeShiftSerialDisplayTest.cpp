@@ -139,7 +139,8 @@ class TimeShiftTest : public testing::Test {
     for (int y = 0; y < middle.height(); ++y) {
       for (int x = 0; x < middle.width(); ++x) sum += qGreen(middle.pixel(x, y));
     }
-    return testmedia::ClockSecond(static_cast<int>(sum / (middle.width() * middle.height())));
+    return testmedia::ClockSecond(
+        static_cast<int>(sum / (qint64{middle.width()} * middle.height())));
   }
 
   bool ClockReaches(int second, int milliseconds) {
