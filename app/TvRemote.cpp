@@ -44,7 +44,9 @@ TvRemote::TvRemote(TForm1& form)
       banner_(form),
       guide_(
           form, [this](int row) { ChangeChannel([this, row] { channels_.Choose(row); }); },
-          [this] { ShowChannel(ProgrammeDetail::WithDescription); }) {
+          [this] { ShowChannel(ProgrammeDetail::WithDescription); }),
+      timeShift_(form, banner_,
+                 [this] { return form_.ValueListEditor1->Cells(0, channels_.PlayingRow()); }) {
   numberTyped_.setSingleShot(true);
   numberTyped_.setInterval(kNumberTyped);
   connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
@@ -52,6 +54,7 @@ TvRemote::TvRemote(TForm1& form)
 
 void TvRemote::Start() {
   if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
+  timeShift_.Start();
 }
 
 void TvRemote::Stop() {
@@ -60,6 +63,7 @@ void TvRemote::Stop() {
   number_.clear();
   banner_.hide();
   guide_.Close();
+  timeShift_.Stop();
 }
 
 bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
@@ -80,6 +84,7 @@ bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 bool TvRemote::Key(const QKeyEvent& key) {
+  if (timeShift_.Key(key)) return true;
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   if (guide_.Key(key, channels_.PlayingRow())) return true;
   switch (key.key()) {

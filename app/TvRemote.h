@@ -12,6 +12,7 @@
 #include "app/ChannelSwitch.h"
 #include "app/GuideRemote.h"
 #include "app/ProgrammeLines.h"
+#include "app/TimeShiftKeys.h"
 
 class QKeyEvent;
 class TForm1;
@@ -49,6 +50,7 @@ class TvRemote : public QObject {
   ChannelSwitch channels_;
   ChannelBanner banner_;
   GuideRemote guide_;
+  TimeShiftKeys timeShift_;
   QString number_;
   QTimer numberTyped_;
   int wheelRemainder_ = 0;

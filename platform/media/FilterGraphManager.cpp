@@ -54,6 +54,7 @@ FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player,
 
 FilterGraphManager::~FilterGraphManager() {
   watch_.reset();
+  recorder_.reset();
   if (window_) window_->Retire();
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
   if (broken_) player_->GiveUp();
@@ -79,6 +80,8 @@ HRESULT FilterGraphManager::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IBasicAudio*>(this);
   } else if (riid == IID_IAMStreamSelect) {
     *object = static_cast<IAMStreamSelect*>(this);
+  } else if (riid == IID_ITimeShift) {
+    *object = static_cast<ITimeShift*>(this);
   } else {
     *object = nullptr;
     return E_NOINTERFACE;
@@ -135,7 +138,12 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
 void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed,
                                      BusyScope& busy, const QDeadlineTimer& deadline) {
   source_.reset();
-  if (feed) source_ = std::make_unique<FeedSource>(std::move(feed));
+  kept_.reset();
+  if (feed) {
+    kept_ = std::make_shared<KeptStream>();
+    feed->Buffer().Tap([kept = kept_](const QByteArray& bytes) { kept->Append(bytes); });
+    source_ = std::make_unique<FeedSource>(std::move(feed));
+  }
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
   // A close, a signal or the session's end cuts the wait short: the program is ending.
   while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() &&
@@ -156,7 +164,8 @@ HRESULT FilterGraphManager::Run() {
 }
 
 void FilterGraphManager::Advanced() {
-  stalled_.start();
+  // A step while paused moves the position too; a paused stream has not broken off.
+  if (!player_->TimeShift().Paused()) stalled_.start();
   if (!runAwaitingPlay_) return;
   runAwaitingPlay_ = false;
   broken_ = false;
@@ -176,6 +185,9 @@ void FilterGraphManager::Ended() {
 void FilterGraphManager::Broken() {
   if (!player_->Live()) return;
   readyfeeds::PlayingBroke(address_);
+  // The engine opens the address again itself: its feed, and what was kept of it, ends.
+  recorder_.reset();
+  kept_.reset();
   stalled_.stop();
   broken_ = true;
   runAwaitingPlay_ = false;
@@ -184,7 +196,8 @@ void FilterGraphManager::Broken() {
 
 void FilterGraphManager::PictureMayHaveChanged() {
   // Neither sound alone nor the last picture of a stream that has stopped moves on.
-  const bool moving = window_ && window_->isVisible() && player_->PlaysOn();
+  const bool moving =
+      window_ && window_->isVisible() && player_->PlaysOn() && !player_->TimeShift().Paused();
   if (moving == pictureMoving_) return;
   pictureMoving_ = moving;
   Notify(EC_PICTURE_MOVING, moving ? 1 : 0);

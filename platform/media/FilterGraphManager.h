@@ -13,9 +13,12 @@
 #include "platform/media/FilterGraph.h"
 #include "platform/media/GraphProbe.h"
 #include "platform/media/GraphSettings.h"
+#include "platform/media/TimeShift.h"
 #include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/Player.h"
 #include "platform/media/video/VideoWindowWidget.h"
+#include "platform/timeshift/KeptStream.h"
+#include "platform/timeshift/StreamRecorder.h"
 
 class BusyScope;
 
@@ -25,7 +28,8 @@ class FilterGraphManager final : public IGraphBuilder,
                                  public IMediaEventEx,
                                  public IGraphProbe,
                                  public IBasicAudio,
-                                 public IAMStreamSelect {
+                                 public IAMStreamSelect,
+                                 public ITimeShift {
  public:
   // A new graph, with its first reference stored as the interface `riid` in *object.
   static HRESULT Create(const GraphSettings& settings, REFIID riid, void** object);
@@ -52,6 +56,17 @@ class FilterGraphManager final : public IGraphBuilder,
   HRESULT Info(LONG index, DWORD* flags, std::u16string* language, std::u16string* name) override;
   HRESULT Enable(LONG index, DWORD flags) override;
 
+  // Pausing, going back and recording, within what the player's engine keeps.
+  HRESULT Pause() override;
+  HRESULT Play() override;
+  HRESULT get_Paused(bool* paused) override;
+  HRESULT Step(LONG seconds) override;
+  HRESULT PlayLive() override;
+  HRESULT get_BehindLive(LONG* milliseconds) override;
+  HRESULT StartRecording(LPCWSTR path) override;
+  HRESULT StopRecording() override;
+  HRESULT get_Recording(RecordingState* state) override;
+
   FilterGraphManager(const FilterGraphManager&) = delete;
   FilterGraphManager& operator=(const FilterGraphManager&) = delete;
 
@@ -71,6 +86,8 @@ class FilterGraphManager final : public IGraphBuilder,
   void Ended();
   void Broken();
   void PictureMayHaveChanged();
+  // Whether the stream is kept, so that it can be paused and gone back in.
+  bool Kept() const;
   void Notify(LONG code, LONG_PTR param1 = 0);
 
   struct Event {
@@ -84,6 +101,10 @@ class FilterGraphManager final : public IGraphBuilder,
   QByteArray address_;
   // The feed the open stream is read from; it goes after the player has stopped reading.
   std::unique_ptr<FeedSource> source_;
+  // What is kept of the feed's stream as it came, for recordings of it; null for a stream the
+  // engine reads itself, which its own cache records.
+  std::shared_ptr<KeptStream> kept_;
+  std::unique_ptr<StreamRecorder> recorder_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
   // The context of every connection to the player's signals; it goes first when the graph

@@ -18,6 +18,7 @@ void FeedBuffer::Responded(Response response) {
 
 void FeedBuffer::Received(const QByteArray& bytes) {
   std::function<void()> change;
+  std::function<void(const QByteArray&)> tap;
   {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
@@ -27,8 +28,10 @@ void FeedBuffer::Received(const QByteArray& bytes) {
     if (keepFromKeyFrames_) TrimToKeyFrame();
     if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
+    tap = tap_;
   }
   changed_.notify_all();
+  if (tap) tap(bytes);
   if (change) change();
 }
 
@@ -93,6 +96,13 @@ void FeedBuffer::SegmentStarts() {
 void FeedBuffer::OnChange(std::function<void()> change) {
   const std::lock_guard lock(mutex_);
   change_ = std::move(change);
+}
+
+void FeedBuffer::Tap(std::function<void(const QByteArray&)> tap) {
+  const std::lock_guard lock(mutex_);
+  tap_ = std::move(tap);
+  // Under the lock, so that nothing comes between what is held and what comes next.
+  if (tap_ && !held_.isEmpty()) tap_(held_);
 }
 
 bool FeedBuffer::HasRoom() const {

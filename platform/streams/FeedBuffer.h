@@ -53,6 +53,9 @@ class FeedBuffer {
   void OnRoomMade(std::function<void()> roomMade);
   // `change`, when set, is called on the network thread after each arrival and at the end.
   void OnChange(std::function<void()> change);
+  // `tap`, when set, is given what is held at once (on the caller's thread, with the buffer's
+  // lock held), then every byte that comes, on the network thread, as it comes.
+  void Tap(std::function<void(const QByteArray&)> tap);
 
   // The reader's side: blocks until bytes are there (copies at most `size` of them), the
   // stream ends (0) or fails before any byte or is cancelled (-1).
@@ -106,4 +109,5 @@ class FeedBuffer {
   std::function<void()> roomMade_;
   std::function<void()> readerGone_;
   std::function<void()> change_;
+  std::function<void(const QByteArray&)> tap_;
 };

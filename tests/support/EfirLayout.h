@@ -15,6 +15,9 @@ constexpr QPoint ListRow(int row) {
   return kListTopLeft + QPoint(kListEdge + 60, kListEdge + row * kRowHeight + kRowHeight / 2);
 }
 
+// The middle of the video area.
+constexpr QPoint VideoArea() { return {8 + 515 / 2, 8 + 337 / 2}; }
+
 constexpr QPoint DeleteButton() { return {448 + 75 / 2, 491 + 25 / 2}; }
 
 }  // namespace EfirLayout

@@ -173,3 +173,10 @@ void XDisplay::Pointer(std::uint32_t window, QPoint point, int clicks) const {
 void XDisplay::Click(std::uint32_t window, QPoint point) const { Pointer(window, point, 1); }
 
 void XDisplay::DoubleClick(std::uint32_t window, QPoint point) const { Pointer(window, point, 2); }
+
+void XDisplay::Keys(std::uint32_t window, const QString& keys) const {
+  Xdotool(QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                      QString::number(window), QStringLiteral("key"), QStringLiteral("--delay"),
+                      QStringLiteral("60")} +
+          keys.split(' '));
+}

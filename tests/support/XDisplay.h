@@ -53,6 +53,9 @@ class XDisplay {
   // Clicks at a point of the window's client area.
   void Click(std::uint32_t window, QPoint point) const;
   void DoubleClick(std::uint32_t window, QPoint point) const;
+  // Gives the window the keyboard's focus and presses keys by their X names, one after the
+  // other, as the user types them.
+  void Keys(std::uint32_t window, const QString& keys) const;
 
  private:
   std::uint32_t Atom(const char* name) const;

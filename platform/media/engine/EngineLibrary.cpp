@@ -27,7 +27,7 @@ namespace {
   X(mpv_set_wakeup_callback) X(mpv_render_context_create) X(mpv_render_context_get_info) \
   X(mpv_render_context_set_update_callback) X(mpv_render_context_update)             \
   X(mpv_render_context_render) X(mpv_render_context_free) X(mpv_render_context_report_swap) \
-  X(mpv_hook_add) X(mpv_hook_continue) \
+  X(mpv_hook_add) X(mpv_hook_continue) X(mpv_request_log_messages) \
   X(mpv_stream_cb_add_ro)
 // clang-format on
 
@@ -130,6 +130,10 @@ int mpv_hook_add(mpv_handle* ctx, uint64_t reply_userdata, const char* name, int
 }
 
 int mpv_hook_continue(mpv_handle* ctx, uint64_t id) { return Engine()->mpv_hook_continue(ctx, id); }
+
+int mpv_request_log_messages(mpv_handle* ctx, const char* min_level) {
+  return Engine()->mpv_request_log_messages(ctx, min_level);
+}
 
 int mpv_render_context_create(mpv_render_context** res, mpv_handle* mpv, mpv_render_param* params) {
   return Engine()->mpv_render_context_create(res, mpv, params);

@@ -27,7 +27,9 @@ enum Observed : uint64_t {
   kSeekable,
   kTracks,
   kFields,
-  kCacheDuration
+  kCacheDuration,
+  kCacheEnd,
+  kStartTime
 };
 // What its replies to our reads are told apart by.
 enum Read : uint64_t { kPlaylistAtEnd = 1, kNumber, kTracksForDecoder };
@@ -95,12 +97,20 @@ std::unique_ptr<Player> Player::Create(const PlayerSettings& settings) {
 }
 
 Player::Player(mpv_handle* handle, const PlayerSettings& settings)
-    : handle_(handle), settings_(settings), renderer_(MakeFrameRenderer(handle, settings.drawing)) {
+    : handle_(handle),
+      settings_(settings),
+      renderer_(MakeFrameRenderer(handle, settings.drawing)),
+      timeShift_(handle),
+      recording_(handle) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, kSeekable, "seekable", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kTracks, "track-list", MPV_FORMAT_NODE);
   mpv_observe_property(handle_, kCacheDuration, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(handle_, kCacheEnd, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(handle_, kStartTime, "demuxer-start-time", MPV_FORMAT_DOUBLE);
+  // A recording that cannot be written is told only in the engine's log.
+  mpv_request_log_messages(handle_, "error");
   // Between a stream's opening and its decoder's start.
   if (settings.profile == PlayerProfile::Efir) mpv_hook_add(handle_, 0, "on_preloaded", 0);
   mpv_set_wakeup_callback(handle_, CallOnGuiThread<Player, &Player::DrainEvents>, this);
@@ -114,6 +124,7 @@ Player::~Player() {
   mpv_set_wakeup_callback(handle_, nullptr, nullptr);
   if (decoderChosen_.joinable()) decoderChosen_.join();
   mpv_terminate_destroy(handle_);
+  recording_.EngineGone();
 }
 
 void Player::Abandon(std::unique_ptr<Player> player) {
@@ -167,6 +178,7 @@ void Player::Load(Start start, const QByteArray& source) {
   ended_ = false;
   ++opens_;
   StartBuffer();
+  timeShift_.StreamStarts();
   // The stream's options go with its loadfile, so that none of them can reach the engine
   // before the stream before it has ended, or after this one has started.
   FileOptions options = streamOptions_;
@@ -287,6 +299,10 @@ void Player::Replied(uint64_t read, int error, const mpv_event_property& propert
     else if (error >= 0 && property.format == MPV_FORMAT_FLAG)
       number_.value = *static_cast<const int*>(property.data);
     number_.loop->quit();
+  } else if (read == CacheTimeShift::kCacheStateReply) {
+    timeShift_.CacheStateReplied(error >= 0 && property.format == MPV_FORMAT_NODE
+                                     ? static_cast<const mpv_node*>(property.data)
+                                     : nullptr);
   } else if (read == kTracksForDecoder) {
     ContinueWithDecoder(error >= 0 && property.format == MPV_FORMAT_NODE
                             ? static_cast<const mpv_node*>(property.data)
@@ -313,6 +329,16 @@ void Player::PropertyChanged(uint64_t observed, const mpv_event_property& proper
   }
   if (observed == kTracks) return TracksChanged(property);
   if (observed == kFields) return FieldsChanged(property);
+  if (observed == kCacheEnd) {
+    return timeShift_.CacheEndChanged(
+        property.format == MPV_FORMAT_DOUBLE
+            ? std::optional<double>(*static_cast<const double*>(property.data))
+            : std::nullopt);
+  }
+  if (observed == kStartTime && property.format == MPV_FORMAT_DOUBLE)
+    return timeShift_.StartChanged(*static_cast<const double*>(property.data));
+  if (observed == kPlaybackTime && property.format == MPV_FORMAT_DOUBLE)
+    timeShift_.PositionChanged(*static_cast<const double*>(property.data));
   if (property.format == MPV_FORMAT_NONE || awaitingStart_ || !PlaysOn()) return;
   const bool buffered = settings_.profile == PlayerProfile::Efir && Live();
   switch (observed) {
@@ -367,6 +393,12 @@ void Player::DrainEvents() {
       case MPV_EVENT_GET_PROPERTY_REPLY:
         Replied(event->reply_userdata, event->error,
                 *static_cast<const mpv_event_property*>(event->data));
+        break;
+      case MPV_EVENT_COMMAND_REPLY:
+        recording_.Replied(event->reply_userdata, event->error);
+        break;
+      case MPV_EVENT_LOG_MESSAGE:
+        recording_.Logged(*static_cast<const mpv_event_log_message*>(event->data));
         break;
       case MPV_EVENT_PROPERTY_CHANGE:
         PropertyChanged(event->reply_userdata,

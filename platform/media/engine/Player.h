@@ -15,6 +15,8 @@ class QEventLoop;
 #include <vector>
 
 #include "platform/media/engine/BufferBuilder.h"
+#include "platform/media/engine/CacheRecording.h"
+#include "platform/media/engine/CacheTimeShift.h"
 #include "platform/media/engine/FileOptions.h"
 #include "platform/media/engine/PlayerSettings.h"
 #include "platform/media/video/FrameRenderer.h"
@@ -81,6 +83,10 @@ class Player : public QObject {
   const std::vector<SoundTrack>& SoundTracks() const { return soundTracks_; }
   void SelectSoundTrack(int64_t id);
 
+  // --- Pausing and going back in the open stream, and recording it, within the engine's cache.
+  CacheTimeShift& TimeShift() { return timeShift_; }
+  CacheRecording& Recording() { return recording_; }
+
   // Lets go of a player whose engine may be stuck inside a blocking call: it is shut down
   // away from the GUI thread, and waited for, within a deadline, when the application ends.
   static void Abandon(std::unique_ptr<Player> player);
@@ -146,4 +152,6 @@ class Player : public QObject {
   // engine is told to go on from a thread of its own, since that call waits for its core.
   uint64_t decoderHook_ = 0;
   std::thread decoderChosen_;
+  CacheTimeShift timeShift_;
+  CacheRecording recording_;
 };

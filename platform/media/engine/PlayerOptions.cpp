@@ -55,6 +55,12 @@ constexpr std::array efir{
     // The next channel opens only once the last one's demuxer has closed: it is cancelled at
     // once instead of being given 0.1 s to end by itself (an HLS demuxer idles between reloads).
     PlayerOption{"demuxer-termination-timeout", "0"},
+    // What has played stays in memory to go back to (256 MB in all): the cache reads on
+    // while the stream is paused, and a step back lands in what it holds, without a new
+    // connection.
+    PlayerOption{"cache", "yes"},
+    PlayerOption{"demuxer-max-bytes", "128MiB"},
+    PlayerOption{"demuxer-max-back-bytes", "128MiB"},
 };
 
 constexpr std::array lowLatency{PlayerOption{"profile", "low-latency"}};

@@ -109,6 +109,19 @@ TEST(FeedBufferTest, ReadsGiveWhatCameThenTellHowTheStreamEnded) {
   }
 }
 
+// What the engine reads and what a tap is given are the same bytes, whenever the tap is set.
+TEST(FeedBufferTest, ATapGetsWhatIsHeldThenWhatComes) {
+  FeedBuffer buffer;
+  buffer.Received("first ");
+  QByteArray tapped;
+  buffer.Tap([&tapped](const QByteArray& bytes) { tapped += bytes; });
+  buffer.Received("second");
+  char read[32] = {};
+  EXPECT_EQ(buffer.Read(read, sizeof read), 12);
+  EXPECT_EQ(tapped, "first second");
+  EXPECT_EQ(QByteArray(read, 12), tapped);
+}
+
 TEST(FeedBufferTest, AWaitingReadGetsTheBytesThatComeLater) {
   FeedBuffer buffer;
   char into[8] = {};

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QProcess>
+#include <cmath>
 #include <stdexcept>
 
 #include "support/TestFiles.h"
@@ -168,6 +169,31 @@ QString PlainColourClip(const QString& size) {
               QStringList{"-f", "lavfi", "-i",
                           QString("color=c=0x2050c0:size=%1:rate=25:duration=10").arg(size)} +
                   Sine(10, 440) + kH264 + kAac + kTransportStream);
+}
+
+namespace {
+
+// The clock's luma for second `s` is kClockBase + kClockStep * s, in the video range 16-235.
+constexpr int kClockBase = 16;
+constexpr int kClockStep = 5;
+constexpr int kClockSeconds = 40;
+
+}  // namespace
+
+QString ClockClip() {
+  return Make("clock.ts", QStringList{"-f", "lavfi", "-i",
+                                      QString("color=c=black:size=320x240:rate=25:duration=%1,"
+                                              "geq=lum='%2+%3*floor(T)':cb=128:cr=128")
+                                          .arg(kClockSeconds)
+                                          .arg(kClockBase)
+                                          .arg(kClockStep)} +
+                              Sine(kClockSeconds, 440) + kH264 + kAac + kTransportStream);
+}
+
+int ClockSecond(int greyLevel) {
+  // Shown in the full range 0-255.
+  const double luma = kClockBase + greyLevel * (235.0 - 16.0) / 255.0;
+  return static_cast<int>(std::lround((luma - kClockBase) / kClockStep));
 }
 
 QString TwoSoundTracksClip() {

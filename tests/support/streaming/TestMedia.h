@@ -44,6 +44,12 @@ QString StillPictureClip(int variant);
 // MPEG-TS, a plain blue picture (by default 320x256, the shape of a 1280x1024 screen) at 25
 // frames/s with sound, a key frame every second, 10 s long.
 QString PlainColourClip(const QString& size = "320x256");
+// MPEG-TS, a clock: a plain grey picture whose level tells the second of the clip it shows
+// (ClockSecond), 40 s long, at 320x240 and 25 frames/s with sound, a key frame every second.
+QString ClockClip();
+// The second of ClockClip that a picture of it shows, from its grey level read back (0 to 255).
+int ClockSecond(int greyLevel);
+
 // MPEG-TS, the pattern with two sound tracks: English (440 Hz) first, Russian (880 Hz) second.
 QString TwoSoundTracksClip();
 // MPEG-TS, 720x576 at 25 frames/s, of vertical bars moving sideways 12 pixels a field: woven
