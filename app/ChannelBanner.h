@@ -17,6 +17,8 @@ class ChannelBanner : public QWidget {
 
   // Shows the text for a few seconds, in place of any text shown before.
   void ShowText(const QString& text);
+  // While kept, the text shown stays; afterwards it goes a few seconds later.
+  void KeepShown(bool kept);
   QString Text() const { return text_; }
 
  protected:
@@ -30,4 +32,5 @@ class ChannelBanner : public QWidget {
   QPainterPath letters_;
   qreal outline_ = 0;
   QTimer shown_;
+  bool kept_ = false;
 };

@@ -9,6 +9,7 @@
 #include "app/SoundLevel.h"
 #include "app/SoundTrackName.h"
 #include "app/TForm1.h"
+#include "platform/forms/BusyScope.h"
 #include "playback/GraphSound.h"
 
 namespace {
@@ -37,20 +38,31 @@ QString SoundTrackText(const QString& name, int number, int count) {
 
 }  // namespace
 
-TvRemote::TvRemote(TForm1& form) : form_(form), channels_(form), banner_(form) {
+TvRemote::TvRemote(TForm1& form)
+    : form_(form), channels_(form), banner_(form), lastPicture_(*form.Panel1) {
   numberTyped_.setSingleShot(true);
   numberTyped_.setInterval(kNumberTyped);
   connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
+  channels_.opening = [this] { SwitchOpening(); };
+  channels_.opened = [this](bool running) { SwitchOpened(running); };
+  connect(&lastPicture_, &LastPicture::nextShown, this, [this] { banner_.KeepShown(false); });
 }
 
 void TvRemote::Start() {
-  if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
+  QWindow* window = form_.windowHandle();
+  if (!window) return;
+  window->installEventFilter(this);
+  // The channel keys go on counting while a channel opens.
+  BusyScope::PassKeysTo(window);
 }
 
 void TvRemote::Stop() {
   if (QWindow* window = form_.windowHandle()) window->removeEventFilter(this);
+  BusyScope::PassKeysTo(nullptr);
   numberTyped_.stop();
   number_.clear();
+  lastPicture_.Release();
+  banner_.KeepShown(false);
   banner_.hide();
 }
 
@@ -71,11 +83,11 @@ bool TvRemote::Key(const QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Down:
     case Qt::Key_PageDown:
-      ChangeChannel([this] { channels_.Step(1); });
+      StepChannel(1);
       return true;
     case Qt::Key_Up:
     case Qt::Key_PageUp:
-      ChangeChannel([this] { channels_.Step(-1); });
+      StepChannel(-1);
       return true;
     case Qt::Key_Backspace:
       ChangeChannel([this] { channels_.Back(); });
@@ -129,6 +141,10 @@ void TvRemote::TakeNumber() {
   }
 }
 
+void TvRemote::StepChannel(int direction) {
+  ChangeChannel([this, direction] { channels_.Step(direction); });
+}
+
 template <typename Change>
 void TvRemote::ChangeChannel(Change change) {
   numberTyped_.stop();
@@ -138,8 +154,21 @@ void TvRemote::ChangeChannel(Change change) {
 }
 
 void TvRemote::ShowChannel() {
-  const int row = channels_.PlayingRow();
+  const int row = channels_.TargetRow();
   if (row != 0) banner_.ShowText(ChannelText(row, form_.ValueListEditor1->Cells(0, row)));
+}
+
+void TvRemote::SwitchOpening() {
+  banner_.KeepShown(true);
+  lastPicture_.Hold();
+  if (banner_.isVisible()) banner_.raise();
+}
+
+void TvRemote::SwitchOpened(bool running) {
+  // A channel that did not open has nothing to wait for.
+  if (running && lastPicture_.Holding()) return;
+  lastPicture_.Release();
+  banner_.KeepShown(false);
 }
 
 void TvRemote::ChangeVolume(int steps) {

@@ -2,7 +2,9 @@
 
 // The keys of a TV remote while the picture fills the screen: channels up and down, a channel's
 // number, back to the last channel, the volume, the sound on and off, the sound track, and the
-// channel's banner again. What each does is told on the banner.
+// channel's banner again. What each does is told on the banner. A change of channel shows the
+// banner of the channel it goes to at once, and keeps it and the last picture on the screen
+// until the new picture comes; keys pressed meanwhile still count.
 
 #include <QObject>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include "app/ChannelBanner.h"
 #include "app/ChannelSwitch.h"
+#include "app/LastPicture.h"
 
 class QKeyEvent;
 class TForm1;
@@ -27,6 +30,9 @@ class TvRemote : public QObject {
   // What the banner shows, or showed last.
   QString BannerText() const { return banner_.Text(); }
 
+  // The next (1) or previous (-1) channel, as Down and Up do.
+  void StepChannel(int direction);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +44,8 @@ class TvRemote : public QObject {
   void SwitchSound();
   void NextSoundTrack();
   void ShowChannel();
+  void SwitchOpening();
+  void SwitchOpened(bool running);
   // Every change of channel, then its banner.
   template <typename Change>
   void ChangeChannel(Change change);
@@ -45,6 +53,7 @@ class TvRemote : public QObject {
   TForm1& form_;
   ChannelSwitch channels_;
   ChannelBanner banner_;
+  LastPicture lastPicture_;
   QString number_;
   QTimer numberTyped_;
   int wheelRemainder_ = 0;

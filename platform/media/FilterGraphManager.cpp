@@ -99,22 +99,30 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   if (address.isEmpty()) return VFW_E_CANNOT_RENDER;
   address_ = address;
   BusyScope busy;
+  rendering_ = true;
+  aborted_ = false;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
   if (std::shared_ptr<StreamFeed> ready = readyfeeds::Take(address, Player::UserAgent()))
     OpenAndWait(address, std::move(ready), busy, deadline);
   PlaylistResolver addresses(
       address, deadline,
-      [&busy](int maxMilliseconds) {
+      [this, &busy](int maxMilliseconds) {
         busy.ProcessEvents(maxMilliseconds);
-        return true;
+        return !aborted_;
       },
       Player::UserAgent());
   // A playlist's entries are tried in turn until one opens.
-  while (player_->State() != Player::OpenState::Open && !deadline.hasExpired()) {
+  while (player_->State() != Player::OpenState::Open && !deadline.hasExpired() && !aborted_) {
     const std::optional<QByteArray> next = addresses.Next();
-    if (!next) break;
+    if (!next || aborted_) break;
     OpenAndWait(*next, addresses.TakeFeed(), busy, deadline);
     if (player_->State() != Player::OpenState::Failed) break;
+  }
+  rendering_ = false;
+  if (aborted_) {
+    // The engine may be stuck in a name lookup or a connection: it is left to end alone.
+    if (player_->State() == Player::OpenState::Opening) player_->GiveUp();
+    return E_ABORT;
   }
   switch (player_->State()) {
     case Player::OpenState::Open:
@@ -132,8 +140,13 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
   source_.reset();
   if (feed) source_ = std::make_unique<FeedSource>(std::move(feed));
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
-  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired())
+  while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() && !aborted_)
     busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+}
+
+HRESULT FilterGraphManager::Abort() {
+  if (rendering_) aborted_ = true;
+  return S_OK;
 }
 
 HRESULT FilterGraphManager::Run() {
