@@ -388,3 +388,84 @@ TEST_F(TvRemoteTest, TheRussianSoundTrackPlaysFirstAndACyclesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using Allowance = streaming::ProviderServer::Allowance;
+
+// A viewer who flips through a provider's channels in full screen, one press a little over a
+// second after each picture.
+class FlippingTest : public TvRemoteTest {
+ protected:
+  static constexpr int kChannels = 6;
+  static constexpr int kLookMs = 1200;
+
+  void Provide(Allowance allowance) {
+    server_.emplace(testmedia::BroadcastClips(kChannels), allowance);
+    std::map<int, QString> addresses;
+    for (int channel = 0; channel < kChannels; ++channel)
+      addresses[channel + 1] = server_->Url(channel);
+    Fill(kChannels, addresses);
+  }
+
+  // Presses the key and waits until the row plays with its picture, then looks at it a while.
+  void Switch(const QString& key, int row) {
+    Press(key);
+    ASSERT_TRUE(Plays(row, 8000)) << key.toStdString() << " to " << row;
+    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000)) << row;
+    QTest::qWait(kLookMs);
+  }
+
+  std::optional<streaming::ProviderServer> server_;
+  DialogWatcher dialogs_;
+};
+
+TEST_F(FlippingTest, AGenerousProviderHasTheChannelsAheadAndTheOneLeftReady) {
+  Provide(Allowance::Many);
+  WatchFullScreen(1);
+  // Chosen otherwise than by a step: its neighbours, rows 6 and 2, after a while.
+  ASSERT_TRUE(WaitFor([&] { return server_->Open() == 3; }, 5000));
+  for (int row = 2; row <= 5; ++row) {
+    const int before = server_->Connections();
+    Switch("Down", row);
+    // The ready one plays; the one after the next and the one left are new, and on the first
+    // step the next one too.
+    EXPECT_EQ(server_->Connections(), before + (row == 2 ? 3 : 2)) << "on " << row;
+    EXPECT_EQ(server_->Open(), 1 + ReadyNeighbours::kMostReady) << "on " << row;
+  }
+  for (const int row : {4, 5, 4}) {
+    const int before = server_->Connections();
+    Switch("BackSpace", row);
+    EXPECT_EQ(server_->Connections(), before + 1) << "only the one left is new, on " << row;
+    EXPECT_LE(server_->Open(), 1 + ReadyNeighbours::kMostReady) << "on " << row;
+  }
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(FlippingTest, AProviderOfOneConnectionHasEveryChannelPlayAndNoneKeptReady) {
+  Provide(Allowance::OneAtATime);
+  WatchFullScreen(1);
+  ASSERT_TRUE(WaitFor([&] { return server_->Refusals() > 0; }, 5000));
+  const int refusals = server_->Refusals();
+  for (int row = 2; row <= 4; ++row) {
+    Switch("Down", row);
+    EXPECT_EQ(server_->Open(), 1) << "on " << row;
+  }
+  Switch("BackSpace", 3);
+  EXPECT_EQ(server_->Refusals(), refusals) << "the limit learned holds";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(FlippingTest, AProviderThatKeepsTheNewestConnectionOnlyHasEveryChannelPlay) {
+  Provide(Allowance::NewestOnly);
+  WatchFullScreen(1);
+  for (int row = 2; row <= 4; ++row) Switch("Down", row);
+  Switch("BackSpace", 3);
+  const int learned = server_->Connections();
+  Switch("Down", 4);
+  EXPECT_EQ(server_->Connections(), learned + 1) << "one per switch once learned";
+  EXPECT_EQ(server_->Open(), 1);
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+}  // namespace
