@@ -878,6 +878,12 @@ std::vector<KindMaker> Kinds() {
          return ClipKind<TsBroadcaster>("cbr-nob", "HTTP 2.4 Mbit/s, no B-frames",
                                         BroadcastClip(0, false), BroadcastClip(1, false));
        }},
+      {"hevc",
+       [] {
+         return ClipKind<TsBroadcaster>("hevc", "HTTP 2.4 Mbit/s HEVC",
+                                        testmedia::BroadcastHevcClip(0),
+                                        testmedia::BroadcastHevcClip(1));
+       }},
       {"still",
        [] {
          return ClipKind<TsBroadcaster>("still", "HTTP 0.15 Mbit/s near-still", StillPictureClip(0),

@@ -15,8 +15,9 @@ inline constexpr IID IID_IReadySources{
 
 class IReadySources : public IUnknown {
  public:
-  // Keeps the streams of these `count` addresses ready, and lets go of those kept for other
-  // addresses; an address whose stream cannot be kept ready is passed over. RenderFile takes
+  // Keeps the streams of these `count` addresses ready, the most wanted first, and lets go of
+  // those kept for other addresses; an address whose stream cannot be kept ready is passed
+  // over. RenderFile takes
   // the ready stream of its address. A provider found to allow no more connections gets no
   // ready streams for the rest of the run, and nothing is ever reported to the user.
   virtual HRESULT KeepReady(const LPCWSTR* addresses, LONG count) = 0;
