@@ -641,8 +641,10 @@ ReadyCost ReadyCostOf(const QStringList& channels) {
   CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
                    sources.Receive());
   std::vector<std::u16string> texts;
+  texts.reserve(static_cast<std::size_t>(channels.size()));
   for (const QString& channel : channels) texts.push_back(channel.toStdU16String());
   std::vector<LPCWSTR> addresses;
+  addresses.reserve(texts.size());
   for (const std::u16string& text : texts) addresses.push_back(text.c_str());
   sources->KeepReady(addresses.data(), static_cast<LONG>(addresses.size()));
   QTest::qWait(1000);
