@@ -21,10 +21,14 @@ ReadyNeighbours::ReadyNeighbours() {
 void ReadyNeighbours::Arrived(int direction, const QString& leftAddress) {
   direction_ = direction;
   left_ = leftAddress;
-  KeepReady(Wanted());
+  arrived_ = true;
+  if (picture_) KeepReady(Wanted());
 }
 
 void ReadyNeighbours::PictureMoving(bool moving) {
+  // A channel passed over before its picture came needs none kept ready.
+  if (moving && !picture_ && arrived_) KeepReady(Wanted());
+  picture_ = picture_ || moving;
   if (!moving) {
     moving_.stop();
   } else if (!moving_.isActive() && !steady_) {

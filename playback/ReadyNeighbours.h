@@ -4,10 +4,10 @@
 // channel key in full screen, shows its picture at once. Once the playing channel's picture has
 // moved on for a while (so that the switch to it is not slowed down), the channels just above
 // and below it in the list (passing over rows without an address, round from the last row to the
-// first). A viewer flipping with the channel keys gets more at once: after a step up or down,
-// the next channel that way and the one after it; after any key, the channel just left, for
-// the way back. At most three besides the playing one, the way of travel first, as long as the
-// provider allows the connections (the ready sources learn that themselves).
+// first). A viewer flipping with the channel keys gets more as soon as the picture comes: after
+// a step up or down, the next channel that way and the one after it; after any key, the channel
+// just left, for the way back. At most three besides the playing one, the way of travel first,
+// as long as the provider allows the connections (the ready sources learn that themselves).
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,8 @@ class ReadyNeighbours : public QObject {
   ReadyNeighbours();
 
   // The viewer came to the playing channel with a channel key, from the channel of
-  // `leftAddress`: a step down (1) or up (-1) the list, or 0 for any other key.
+  // `leftAddress`: a step down (1) or up (-1) the list, or 0 for any other key. What that
+  // asks for is kept ready as soon as the channel's picture moves on.
   void Arrived(int direction, const QString& leftAddress);
   // The playing channel's picture started, or stopped, moving on.
   void PictureMoving(bool moving);
@@ -46,6 +47,9 @@ class ReadyNeighbours : public QObject {
 
   int direction_ = 0;
   QString left_;
+  bool arrived_ = false;
+  // The channel's picture has moved on.
+  bool picture_ = false;
   bool steady_ = false;
   QTimer moving_;
   ComPtr<IReadySources> sources_;

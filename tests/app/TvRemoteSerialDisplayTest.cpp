@@ -224,7 +224,9 @@ TEST_F(TvRemoteTest, TheLastPictureAndTheBannerStayWhileASlowChannelOpensAndKeys
         {sincePress.elapsed(), Blue(ScreenMiddle()), LightAndDark(corner).first > 0.01, Banner()});
   });
   Presses again;
+  qint64 pressedAgainAt = 0;
   QTimer::singleShot(kPressAgainMs, [&] {
+    pressedAgainAt = sincePress.elapsed();
     if (slow.Asked("/play/2")) again.Start("Down Down");
   });
   sincePress.start();
@@ -240,7 +242,7 @@ TEST_F(TvRemoteTest, TheLastPictureAndTheBannerStayWhileASlowChannelOpensAndKeys
   EXPECT_LT(sincePress.elapsed(), 7000) << "the slow channel is given up without waiting for it";
   int during = 0;
   for (const Seen& moment : seen) {
-    if (moment.at > kPressAgainMs) break;
+    if (moment.at >= pressedAgainAt) break;
     ++during;
     EXPECT_TRUE(moment.lastPicture) << "the last picture, not the panel, at " << moment.at;
     EXPECT_TRUE(moment.bannerDrawn) << "the banner on the screen at " << moment.at;
