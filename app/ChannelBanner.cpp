@@ -63,7 +63,16 @@ void ChannelBanner::ShowText(const QString& text, std::optional<BannerBar> bar,
   show();
   raise();
   update();
-  shown_.start();
+  if (!kept_) shown_.start();
+}
+
+void ChannelBanner::KeepShown(bool kept) {
+  kept_ = kept;
+  if (kept) {
+    shown_.stop();
+  } else if (isVisible()) {
+    shown_.start();
+  }
 }
 
 // The letters' outline at the screen's size, and the window shaped to it, so that the picture

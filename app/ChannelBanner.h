@@ -28,6 +28,8 @@ class ChannelBanner : public QWidget {
   // spaces; a bar may stand under one of them.
   void ShowText(const QString& text, std::optional<BannerBar> bar = std::nullopt,
                 std::chrono::milliseconds shownFor = std::chrono::seconds(3));
+  // While kept, the text shown stays; afterwards it goes a few seconds later.
+  void KeepShown(bool kept);
   QString Text() const { return text_; }
 
  protected:
@@ -43,4 +45,5 @@ class ChannelBanner : public QWidget {
   QPainterPath letters_;
   qreal outline_ = 0;
   QTimer shown_;
+  bool kept_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/SoundLevel.h"
 #include "app/SoundTrackName.h"
 #include "app/TForm1.h"
+#include "platform/forms/BusyScope.h"
 #include "playback/GraphSound.h"
 
 namespace {
@@ -46,21 +47,32 @@ TvRemote::TvRemote(TForm1& form)
           form, [this](int row) { ChangeChannel([this, row] { channels_.Choose(row); }); },
           [this] { ShowChannel(ProgrammeDetail::WithDescription); }),
       timeShift_(form, banner_,
-                 [this] { return form_.ValueListEditor1->Cells(0, channels_.PlayingRow()); }) {
+                 [this] { return form_.ValueListEditor1->Cells(0, channels_.PlayingRow()); }),
+      lastPicture_(*form.Panel1) {
   numberTyped_.setSingleShot(true);
   numberTyped_.setInterval(kNumberTyped);
   connect(&numberTyped_, &QTimer::timeout, this, &TvRemote::TakeNumber);
+  channels_.opening = [this] { SwitchOpening(); };
+  channels_.opened = [this](bool running) { SwitchOpened(running); };
+  connect(&lastPicture_, &LastPicture::nextShown, this, [this] { banner_.KeepShown(false); });
 }
 
 void TvRemote::Start() {
-  if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
+  QWindow* window = form_.windowHandle();
+  if (!window) return;
+  window->installEventFilter(this);
+  // The channel keys go on counting while a channel opens.
+  BusyScope::PassKeysTo(window);
   timeShift_.Start();
 }
 
 void TvRemote::Stop() {
   if (QWindow* window = form_.windowHandle()) window->removeEventFilter(this);
+  BusyScope::PassKeysTo(nullptr);
   numberTyped_.stop();
   number_.clear();
+  lastPicture_.Release();
+  banner_.KeepShown(false);
   banner_.hide();
   guide_.Close();
   timeShift_.Stop();
@@ -90,11 +102,11 @@ bool TvRemote::Key(const QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Down:
     case Qt::Key_PageDown:
-      ChangeChannel([this] { channels_.Step(1); });
+      StepChannel(1);
       return true;
     case Qt::Key_Up:
     case Qt::Key_PageUp:
-      ChangeChannel([this] { channels_.Step(-1); });
+      StepChannel(-1);
       return true;
     case Qt::Key_Backspace:
       ChangeChannel([this] { channels_.Back(); });
@@ -148,6 +160,10 @@ void TvRemote::TakeNumber() {
   }
 }
 
+void TvRemote::StepChannel(int direction) {
+  ChangeChannel([this, direction] { channels_.Step(direction); });
+}
+
 template <typename Change>
 void TvRemote::ChangeChannel(Change change) {
   numberTyped_.stop();
@@ -157,12 +173,25 @@ void TvRemote::ChangeChannel(Change change) {
 }
 
 void TvRemote::ShowChannel(ProgrammeDetail detail) {
-  const int row = channels_.PlayingRow();
+  const int row = channels_.TargetRow();
   if (row == 0) return;
   const ProgrammeLines programmes =
       ProgrammeLinesOf(row, detail, QDateTime::currentSecsSinceEpoch());
   banner_.ShowText(ChannelText(row, form_.ValueListEditor1->Cells(0, row)) + programmes.text,
                    programmes.bar, programmes.shownFor);
+}
+
+void TvRemote::SwitchOpening() {
+  banner_.KeepShown(true);
+  lastPicture_.Hold();
+  if (banner_.isVisible()) banner_.raise();
+}
+
+void TvRemote::SwitchOpened(bool running) {
+  // A channel that did not open has nothing to wait for.
+  if (running && lastPicture_.Holding()) return;
+  lastPicture_.Release();
+  banner_.KeepShown(false);
 }
 
 void TvRemote::ChangeVolume(int steps) {

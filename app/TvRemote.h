@@ -2,7 +2,9 @@
 
 // The keys of a TV remote while the picture fills the screen: channels up and down, a channel's
 // number, back to the last channel, the volume, the sound on and off, the sound track, and the
-// channel's banner again. What each does is told on the banner.
+// channel's banner again. What each does is told on the banner. A change of channel shows the
+// banner of the channel it goes to at once, and keeps it and the last picture on the screen
+// until the new picture comes; keys pressed meanwhile still count.
 
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 #include "app/ChannelBanner.h"
 #include "app/ChannelSwitch.h"
 #include "app/GuideRemote.h"
+#include "app/LastPicture.h"
 #include "app/ProgrammeLines.h"
 #include "app/TimeShiftKeys.h"
 
@@ -31,6 +34,9 @@ class TvRemote : public QObject {
   QString BannerText() const { return banner_.Text(); }
   const GuideOverlay& GuideShown() const { return guide_.Overlay(); }
 
+  // The next (1) or previous (-1) channel, as Down and Up do.
+  void StepChannel(int direction);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +48,8 @@ class TvRemote : public QObject {
   void SwitchSound();
   void NextSoundTrack();
   void ShowChannel(ProgrammeDetail detail = ProgrammeDetail::NowAndNext);
+  void SwitchOpening();
+  void SwitchOpened(bool running);
   // Every change of channel, then its banner.
   template <typename Change>
   void ChangeChannel(Change change);
@@ -51,6 +59,7 @@ class TvRemote : public QObject {
   ChannelBanner banner_;
   GuideRemote guide_;
   TimeShiftKeys timeShift_;
+  LastPicture lastPicture_;
   QString number_;
   QTimer numberTyped_;
   int wheelRemainder_ = 0;

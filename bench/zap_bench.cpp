@@ -21,14 +21,21 @@
 // The same for an HLS provider: ready neighbours by a double click and by Up/Down in full
 // screen, cold switches beside them, and what keeping two 720p HLS neighbours ready costs.
 //
+// Then a viewer who flips through a generous provider's channels in full screen: Down once
+// every 1.0 to 1.6 s, and BackSpace back and forth, each with the time until the new channel's
+// picture is on the screen and until the banner of the channel it goes to is; and 100 quick
+// presses of Down, which must end on the channel they lead to.
+//
 // zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
-// "file", "failures", "neighbours", "cut-off", "ready-cost", "hls-neighbours" or
-// "hls-ready-cost"; all by default.
+// "file", "failures", "neighbours", "cut-off", "ready-cost", "hls-neighbours",
+// "hls-ready-cost", "flipping" or "presses"; all by default.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -45,6 +52,9 @@
 
 #include <unistd.h>
 
+#include "app/ChannelBanner.h"
+#include "app/CurrentChannel.h"
+#include "app/LastPicture.h"
 #include "platform/com/ComPtr.h"
 #include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraphClass.h"
@@ -162,11 +172,26 @@ constexpr Profile kProfiles[] = {{PlayerProfile::Efir, "efir"},
                                  {PlayerProfile::Stock, "stock"},
                                  {PlayerProfile::LowLatency, "low-latency"}};
 
+// Whether the picture of the channel left is still held over the full-screen video area.
+bool LastPictureHeld() {
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (const auto* last = qobject_cast<const LastPicture*>(widget); last && last->isVisible())
+      return true;
+  }
+  return false;
+}
+
+// Whether the video area shows the pattern of the channel that plays, not the last picture
+// of the one left.
+bool NewPictureShows(PlaybackWindow& window) {
+  return !LastPictureHeld() && picturecheck::ShowsTestPattern(window.VideoArea());
+}
+
 // Looks at the video area as often as it can (a grab and a look take ~9 ms), running the
 // event loop in between, until the pattern shows.
 bool PictureSeen(PlaybackWindow& window) {
   const QDeadlineTimer deadline(kPictureTimeoutMs);
-  while (!picturecheck::ShowsTestPattern(window.VideoArea())) {
+  while (!NewPictureShows(window)) {
     if (deadline.hasExpired()) return false;
     QTest::qWait(1);
   }
@@ -355,8 +380,7 @@ Arrival SeenAndHeard(PlaybackWindow& window, Clock::time_point click) {
   std::optional<double> firstClock;
   const QDeadlineTimer deadline(kPictureTimeoutMs);
   while ((!arrival.seen || !arrival.heard) && !deadline.hasExpired()) {
-    if (!arrival.seen && picturecheck::ShowsTestPattern(window.VideoArea()))
-      arrival.seen = SecondsSince(click);
+    if (!arrival.seen && NewPictureShows(window)) arrival.seen = SecondsSince(click);
     const std::optional<double> clock = EngineNumber(GraphBuilder.Get(), "audio-pts");
     if (!arrival.heard && clock) {
       if (!firstClock) firstClock = clock;
@@ -604,17 +628,25 @@ std::map<QString, double> ThreadSeconds() {
   return seconds;
 }
 
-// Two channels kept ready while nothing plays: the processor share of the threads that feed
-// them (ours and the network access's) and the most they hold.
-void MeasureReadyCost(const char* description, const QString& first, const QString& second) {
+// Channels kept ready while nothing plays: the processor share of the threads that feed
+// them (ours and the network access's) and the most they hold, for each and for all.
+struct ReadyCost {
+  double share;      // of one core, for all
+  double megabytes;  // at most, for all
+};
+
+ReadyCost ReadyCostOf(const QStringList& channels) {
   constexpr int kSeconds = 10;
   ComPtr<IReadySources> sources;
   CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
                    sources.Receive());
-  const std::u16string firstText = first.toStdU16String();
-  const std::u16string secondText = second.toStdU16String();
-  const LPCWSTR addresses[] = {firstText.c_str(), secondText.c_str()};
-  sources->KeepReady(addresses, 2);
+  std::vector<std::u16string> texts;
+  texts.reserve(static_cast<std::size_t>(channels.size()));
+  for (const QString& channel : channels) texts.push_back(channel.toStdU16String());
+  std::vector<LPCWSTR> addresses;
+  addresses.reserve(texts.size());
+  for (const std::u16string& text : texts) addresses.push_back(text.c_str());
+  sources->KeepReady(addresses.data(), static_cast<LONG>(addresses.size()));
   QTest::qWait(1000);
   const std::map<QString, double> before = ThreadSeconds();
   qsizetype most = 0;
@@ -630,9 +662,15 @@ void MeasureReadyCost(const char* description, const QString& first, const QStri
     if (spent > 0.05) std::printf("  %-20s %.2f s\n", qPrintable(name), spent);
     if (name != QCoreApplication::applicationName().left(15)) used += spent;
   }
-  const double share = used / kSeconds / 2;
-  const double megabytes = static_cast<double>(most) / 2 / (1024 * 1024);
   sources->KeepReady(nullptr, 0);
+  return {used / kSeconds, static_cast<double>(most) / (1024 * 1024)};
+}
+
+// Two channels kept ready: what each costs.
+void MeasureReadyCost(const char* description, const QString& first, const QString& second) {
+  const ReadyCost cost = ReadyCostOf({first, second});
+  const double share = cost.share / 2;
+  const double megabytes = cost.megabytes / 2;
   std::printf(
       "%-34s each: %.1f %% of one core, at most %.1f MB held (%d ready)   target: <= 10 %%, "
       "<= 64 MB: %s\n",
@@ -641,15 +679,182 @@ void MeasureReadyCost(const char* description, const QString& first, const QStri
 }
 
 void MeasureTsReadyCost() {
-  const std::vector<QString> clips(2, testmedia::HighDefinitionClip());
+  const std::vector<QString> clips(ReadyNeighbours::kMostReady, testmedia::HighDefinitionClip());
   const streaming::ProviderServer server(clips, Allowance::Many);
   MeasureReadyCost("ready neighbour, 1080p50", server.Url(0), server.Url(1));
+  // As many as a viewer who flips has kept ready.
+  QStringList all;
+  for (int channel = 0; channel < ReadyNeighbours::kMostReady; ++channel)
+    all.append(server.Url(channel));
+  const ReadyCost cost = ReadyCostOf(all);
+  constexpr double kShareTarget = 0.3;
+  constexpr double kMegabytesTarget = 200;
+  std::printf(
+      "%-34s in all: %.1f %% of one core, at most %.1f MB held (%d ready)   target: <= %.0f %%, "
+      "<= %.0f MB: %s\n",
+      "ready neighbours, 1080p50", 100 * cost.share, cost.megabytes, ReadyNeighbours::kMostReady,
+      100 * kShareTarget, kMegabytesTarget,
+      cost.share <= kShareTarget && cost.megabytes <= kMegabytesTarget ? "met" : "NOT met");
+  std::fflush(stdout);
 }
 
 void MeasureHlsReadyCost() {
   const streaming::HlsServer server(2, 0, streaming::HlsServer::Size::HighDefinition);
   MeasureReadyCost("ready HLS neighbour, 720p25", server.ChannelUrl("1", true),
                    server.ChannelUrl("2", false));
+}
+
+constexpr int kFlipChannels = 6;
+// Flipping: the picture and the banner on the screen this soon after the key.
+constexpr double kFlipMedianTarget = 0.15;
+constexpr double kFlipP90Target = 0.3;
+constexpr double kBannerTarget = 0.05;
+
+const ChannelBanner* TheBanner() {
+  for (const QWidget* widget : QApplication::topLevelWidgets()) {
+    if (const auto* banner = qobject_cast<const ChannelBanner*>(widget)) return banner;
+  }
+  return nullptr;
+}
+
+// Whether the screen shows the banner with a text other than `before`: nearly every pixel of
+// its letters and their outline on the screen is the banner's own.
+bool NewBannerOnScreen(const QString& before) {
+  const ChannelBanner* banner = TheBanner();
+  if (!banner || !banner->isVisible() || banner->Text() == before) return false;
+  const QImage drawn = const_cast<ChannelBanner*>(banner)->grab().toImage();
+  const QRect area = banner->geometry();
+  const QImage shown = banner->screen()
+                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                           .toImage()
+                           .convertToFormat(drawn.format());
+  const QRegion shape = banner->mask();
+  int inside = 0;
+  int same = 0;
+  for (int y = 0; y < std::min(drawn.height(), shown.height()); y += 2) {
+    for (int x = 0; x < std::min(drawn.width(), shown.width()); x += 2) {
+      if (!shape.contains(QPoint(x, y))) continue;
+      ++inside;
+      if (drawn.pixel(x, y) == shown.pixel(x, y)) ++same;
+    }
+  }
+  return inside > 0 && same >= inside * 9 / 10;
+}
+
+// Plays row 1 of the provider's channels and takes the picture full screen.
+bool WatchFullScreen(PlaybackWindow& window, const streaming::ProviderServer& server) {
+  ListAfresh(window, ProviderEntries(server));
+  window.ChooseRow(1);
+  if (!PictureSeen(window)) return false;
+  window.Form().Panel1DblClick(nullptr);
+  QTest::qWait(kNeighboursSettleMs);
+  return true;
+}
+
+struct Flipping {
+  Figures onScreen;
+  Figures banner;
+  int missed = 0;
+};
+
+// Presses `key` on the full-screen window once every 1.0 to 1.6 s, `switches` times after a
+// first press; each time, how soon the banner of the new channel shows (the corner differs
+// from before the key) and then its picture.
+Flipping Flip(PlaybackWindow& window, Qt::Key key, int switches) {
+  const streaming::ProviderServer server(testmedia::BroadcastClips(kFlipChannels), Allowance::Many);
+  Flipping flipping;
+  if (!WatchFullScreen(window, server)) return {{}, {}, switches};
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> pauseMs(1000, 1600);
+  std::vector<double> seen;
+  std::vector<double> banner;
+  for (int i = 0; i <= switches; ++i) {
+    const ChannelBanner* bannerBefore = TheBanner();
+    const QString textBefore =
+        bannerBefore && bannerBefore->isVisible() ? bannerBefore->Text() : QString();
+    const auto press = Clock::now();
+    // BackSpace first needs a channel to go back to.
+    QTest::keyClick(window.Form().windowHandle(), i == 0 ? Qt::Key_Down : key);
+    std::optional<double> bannerAfter;
+    const QDeadlineTimer deadline(kPictureTimeoutMs);
+    while (!bannerAfter && !deadline.hasExpired()) {
+      if (NewBannerOnScreen(textBefore)) bannerAfter = SecondsSince(press);
+      QTest::qWait(1);
+    }
+    const bool shown = PictureSeen(window);
+    const double seenAfter = SecondsSince(press);
+    if (i > 0) {
+      if (shown && bannerAfter) {
+        seen.push_back(seenAfter);
+        banner.push_back(*bannerAfter);
+      } else {
+        ++flipping.missed;
+      }
+    }
+    QTest::qWait(std::max(0, pauseMs(random) - static_cast<int>(1000 * SecondsSince(press))));
+  }
+  window.Form().Panel1DblClick(nullptr);
+  window.Choose("", "");
+  flipping.onScreen = Summarise(seen);
+  flipping.banner = Summarise(banner);
+  return flipping;
+}
+
+bool MeasureFlipping(PlaybackWindow& window, int switches) {
+  bool met = true;
+  for (const auto& [key, description] :
+       {std::pair{Qt::Key_Down, "flipping: Down every 1.0-1.6 s"},
+        std::pair{Qt::Key_Backspace, "flipping: BackSpace back and forth"}}) {
+    const Flipping flipping = Flip(window, key, switches);
+    const bool keyMet = flipping.missed == 0 && flipping.onScreen.median <= kFlipMedianTarget &&
+                        flipping.onScreen.p90 <= kFlipP90Target &&
+                        flipping.banner.p90 <= kBannerTarget;
+    std::printf(
+        "%-34s on screen: median %.3f s p90 %.3f s   banner: median %.3f s p90 %.3f s%s   "
+        "target: on screen median <= %.2f s, p90 <= %.1f s, banner <= %.2f s: %s\n",
+        description, flipping.onScreen.median, flipping.onScreen.p90, flipping.banner.median,
+        flipping.banner.p90, flipping.missed > 0 ? "  (some never)" : "", kFlipMedianTarget,
+        kFlipP90Target, kBannerTarget, keyMet ? "met" : "NOT met");
+    std::fflush(stdout);
+    met &= keyMet;
+  }
+  return met;
+}
+
+// 100 presses of Down, one every 20 to 60 ms, given while channels open (from a timer, which
+// runs inside their waits): the channel that plays at the end is the one they lead to.
+bool MeasureQuickPresses(PlaybackWindow& window) {
+  constexpr int kPresses = 100;
+  const streaming::ProviderServer server(testmedia::BroadcastClips(kFlipChannels), Allowance::Many);
+  if (!WatchFullScreen(window, server)) return false;
+  const int before = server.Connections();
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> gapMs(20, 60);
+  int pressed = 0;
+  QTimer presses;
+  presses.setSingleShot(true);
+  QObject::connect(&presses, &QTimer::timeout, [&] {
+    QTest::keyClick(window.Form().windowHandle(), Qt::Key_Down);
+    if (++pressed < kPresses) presses.start(gapMs(random));
+  });
+  const auto start = Clock::now();
+  presses.start(0);
+  WaitFor([&] { return pressed == kPresses; }, 60'000);
+  const double pressing = SecondsSince(start);
+  const int expected = kPresses % kFlipChannels + 1;
+  const QString name = QString("Канал %1").arg(expected);
+  const bool arrived = WaitFor(
+      [&] { return CurrentChannelName == name && NewPictureShows(window); }, kPictureTimeoutMs);
+  const double settled = SecondsSince(start);
+  std::printf(
+      "%-34s %d presses in %.1f s: %s %s, its picture %.2f s after the first; %d connections "
+      "made   target: the right channel: %s\n",
+      "quick presses of Down", kPresses, pressing, arrived ? "ended on" : "did NOT end on",
+      qPrintable(name), settled, server.Connections() - before, arrived ? "met" : "NOT met");
+  std::fflush(stdout);
+  window.Form().Panel1DblClick(nullptr);
+  window.Choose("", "");
+  return arrived;
 }
 
 struct KindMaker {
@@ -674,6 +879,12 @@ std::vector<KindMaker> Kinds() {
        [] {
          return ClipKind<TsBroadcaster>("cbr-nob", "HTTP 2.4 Mbit/s, no B-frames",
                                         BroadcastClip(0, false), BroadcastClip(1, false));
+       }},
+      {"hevc",
+       [] {
+         return ClipKind<TsBroadcaster>("hevc", "HTTP 2.4 Mbit/s HEVC",
+                                        testmedia::BroadcastHevcClip(0),
+                                        testmedia::BroadcastHevcClip(1));
        }},
       {"still",
        [] {
@@ -745,6 +956,8 @@ int main(int argc, char** argv) try {
     if (Wanted("cut-off", chosen)) MeasureCutOffStops(window, switches);
     if (Wanted("ready-cost", chosen)) MeasureTsReadyCost();
     if (Wanted("hls-ready-cost", chosen)) MeasureHlsReadyCost();
+    if (Wanted("flipping", chosen)) met &= MeasureFlipping(window, switches);
+    if (Wanted("presses", chosen)) met &= MeasureQuickPresses(window);
     if (Wanted("file", chosen)) MeasureLocalFiles(window, switches);
     if (Wanted("failures", chosen)) {
       const streaming::ClosedPort closed;

@@ -9,10 +9,12 @@
 #include "platform/media/ComInstance.h"
 #include "playback/GraphSound.h"
 #include "playback/PlaybackGraph.h"
+#include "playback/PlayingRow.h"
 
 void TForm1::ValueListEditor1DblClick(TObject* /*Sender*/) {
   CurrentChannelUrl = ValueListEditor1->Cells(1, ValueListEditor1->Row());
   CurrentChannelName = ValueListEditor1->Cells(0, ValueListEditor1->Row());
+  ChannelChosenOnRow(ValueListEditor1->Row());
   Form1->SetCaption(CurrentChannelName);
   CreateGraph();
 }
@@ -31,7 +33,8 @@ void TForm1::CreateGraph() {
   // turn every letter outside it, Cyrillic ones included, into "?".
   const std::u16string address = CurrentChannelUrl.toStdU16String();
   const HRESULT rendered = GraphBuilder->RenderFile(address.c_str(), nullptr);
-  // A close that cut the connection short leaves nothing to say: the program is ending.
+  // Given up for another channel the viewer asked for meanwhile, or cut short by a close that
+  // ends the program: nothing failed, and there is nothing to say.
   if (rendered == E_ABORT) return;
   if (FAILED(rendered)) {
     SayConnectionFailed();
@@ -62,7 +65,7 @@ void TForm1::CreateGraph() {
 void TForm1::WatchPlayingChannel() {
   // A live channel that breaks off comes back by itself, and the screen saver waits while the
   // picture moves on: the graph tells when, through the window's WM_GRAPHNOTIFY.
-  ChannelCare = std::make_unique<PlayingChannel>(ValueListEditor1->Row());
+  ChannelCare = std::make_unique<PlayingChannel>();
   ComPtr<IMediaEventEx> events;
   GraphBuilder->QueryInterface(IID_IMediaEventEx, events.Receive());
   if (events) events->SetNotifyWindow(this, WM_GRAPHNOTIFY, 0);

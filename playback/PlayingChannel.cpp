@@ -2,13 +2,12 @@
 
 #include "playback/PlaybackGraph.h"
 
-PlayingChannel::PlayingChannel(int playingRow)
+PlayingChannel::PlayingChannel()
     : liveReturn_(LiveChannelSchedule,
                   [] {
                     if (MediaControl) MediaControl->Run();
                   }),
-      screenAwake_(QStringLiteral("Просмотр канала")),
-      neighbours_(playingRow) {}
+      screenAwake_(QStringLiteral("Просмотр канала")) {}
 
 void PlayingChannel::GraphEvent(LONG code, LONG_PTR param1) {
   switch (code) {

@@ -4,6 +4,8 @@
 // stream: a live channel that breaks off comes back by itself, the desktop's screen saver is
 // held off while the channel's picture moves on, and the channels next to it are kept ready.
 
+#include <QString>
+
 #include "platform/desktop/ScreenSaverInhibitor.h"
 #include "platform/media/FilterGraph.h"
 #include "playback/LiveChannelReturn.h"
@@ -11,11 +13,14 @@
 
 class PlayingChannel {
  public:
-  // For the channel chosen on list row `playingRow`.
-  explicit PlayingChannel(int playingRow);
+  PlayingChannel();
 
   // One event of the playing graph (IMediaEventEx).
   void GraphEvent(LONG code, LONG_PTR param1);
+  // The viewer came to this channel with a channel key (ReadyNeighbours::Arrived).
+  void Arrived(int direction, const QString& leftAddress) {
+    neighbours_.Arrived(direction, leftAddress);
+  }
 
  private:
   LiveChannelReturn liveReturn_;

@@ -1,60 +1,68 @@
 #include "playback/ReadyNeighbours.h"
 
-#include "app/ChannelSwitch.h"
 #include "app/CurrentChannel.h"
 #include "app/TForm1.h"
+#include "channels/list/ChannelRows.h"
+#include "playback/PlayingRow.h"
 #include "playback/ProviderLimits.h"
 
 using namespace std::chrono_literals;
 
 std::chrono::milliseconds NeighboursReadyAfter = 2s;
 
-namespace {
-
-// The row that plays the current channel: the one it was chosen on, unless the list has
-// changed since; 0 when no row holds it.
-int PlayingRow(const TValueListEditor& list, int chosenRow) {
-  if (chosenRow < list.RowCount() && list.Cells(1, chosenRow) == CurrentChannelUrl)
-    return chosenRow;
-  for (int row = 1; row < list.RowCount(); ++row) {
-    if (list.Cells(1, row) == CurrentChannelUrl) return row;
-  }
-  return 0;
+ReadyNeighbours::ReadyNeighbours() {
+  moving_.setSingleShot(true);
+  connect(&moving_, &QTimer::timeout, this, &ReadyNeighbours::Steady);
 }
 
-}  // namespace
-
-ReadyNeighbours::ReadyNeighbours(int playingRow) : playingRow_(playingRow) {
-  steady_.setSingleShot(true);
-  connect(&steady_, &QTimer::timeout, this, &ReadyNeighbours::KeepNeighboursReady);
+void ReadyNeighbours::Arrived(int direction, const QString& leftAddress) {
+  direction_ = direction;
+  left_ = leftAddress;
+  arrived_ = true;
+  if (picture_) KeepReady(Wanted());
 }
 
 void ReadyNeighbours::PictureMoving(bool moving) {
+  // A channel passed over before its picture came needs none kept ready.
+  if (moving && !picture_ && arrived_) KeepReady(Wanted());
+  picture_ = picture_ || moving;
   if (!moving) {
-    steady_.stop();
-  } else if (!steady_.isActive()) {
-    steady_.start(NeighboursReadyAfter);
+    moving_.stop();
+  } else if (!moving_.isActive() && !steady_) {
+    moving_.start(NeighboursReadyAfter);
   }
 }
 
 void ReadyNeighbours::Broken() {
-  steady_.stop();
+  moving_.stop();
+  steady_ = false;
   KeepReady({});
 }
 
-void ReadyNeighbours::KeepNeighboursReady() {
-  if (!Form1) return;
+void ReadyNeighbours::Steady() {
+  steady_ = true;
+  KeepReady(Wanted());
+}
+
+QStringList ReadyNeighbours::Wanted() const {
+  const int row = PlayingRow();
+  if (row == 0) return {};
   const TValueListEditor& list = *Form1->ValueListEditor1;
-  const int row = PlayingRow(list, playingRow_);
-  if (row == 0) return;
-  // The channels a switch up or down the list goes to, on a TV remote's keys too.
-  QStringList neighbours;
-  for (const int direction : {-1, 1}) {
-    const int next = ChannelRowAfter(list, row, direction);
-    if (next != row) neighbours.append(list.Cells(1, next));
+  QStringList wanted;
+  if (direction_ != 0) {
+    const int ahead = ChannelRowAfter(list, row, direction_);
+    wanted << list.Cells(1, ahead) << list.Cells(1, ChannelRowAfter(list, ahead, direction_));
   }
-  neighbours.removeDuplicates();
-  KeepReady(neighbours);
+  wanted << left_;
+  // The channels a switch up or down the list goes to, on a TV remote's keys too.
+  if (steady_) {
+    for (const int direction : {-1, 1})
+      wanted << list.Cells(1, ChannelRowAfter(list, row, direction));
+  }
+  wanted.removeDuplicates();
+  wanted.removeAll(CurrentChannelUrl);
+  wanted.removeAll(QString());
+  return wanted.mid(0, kMostReady);
 }
 
 void ReadyNeighbours::KeepReady(const QStringList& addresses) { KeepAllowedReady(addresses); }

@@ -2,7 +2,7 @@
 # Checks the layer rules on the includes of the sources under a folder (the source tree by
 # default), prints every offending include as file:line, and fails when there is one:
 # - platform/ includes nothing from app/, channels/ or playback/; channels/ nothing from
-#   playback/; playback/ nothing from channels/;
+#   playback/; playback/ nothing from channels/ but the list's rules (channels/list/);
 # - inside platform/, each room includes only the rooms below it (the rules table);
 #   platform/com/ includes no Qt either;
 # - no include cycle inside platform/, between files (a header and its source count as one)
@@ -25,6 +25,11 @@ declare -A forbidden=(
   [platform/media/video]="platform/media platform/media/engine"
   [channels]="playback"
   [playback]="channels"
+)
+
+# The rooms a layer may include all the same, inside one it must not.
+declare -A allowed=(
+  [playback]="channels/list"
 )
 
 # The file an include names, relative to the top. A path that starts from the including file's
@@ -51,6 +56,15 @@ in_room() {
   [[ $folder == "$room"/* && $layer != "$room" && $layer != "$room"/* ]]
 }
 
+# Whether a file in `folder` lies in a room the layer may include all the same.
+exempt() {
+  local folder=$1 layer=$2 room
+  for room in ${allowed[$layer]-}; do
+    [[ $folder == "$room" || $folder == "$room"/* ]] && return 0
+  done
+  return 1
+}
+
 broken=0
 say() {
   echo "$1"
@@ -70,6 +84,7 @@ while IFS=: read -r file line text; do
   [[ $layer == . ]] && continue
   for room in ${forbidden[$layer]}; do
     in_room "$(dirname "$path")" "$room" "$layer" || continue
+    exempt "$(dirname "$path")" "$layer" && continue
     say "$file:$line: $text: $layer/ includes nothing from $room/"
   done
   if [[ $layer == platform/com && $included == Q* ]]; then

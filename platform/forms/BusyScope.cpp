@@ -42,12 +42,15 @@ bool StartsUserAction(QEvent::Type type) {
 // The platform would hold back close requests together with the user's input until the wait is
 // over, and a box opened right after it would then drop them; so the wait takes every event and
 // this filter drops the input instead.
+QPointer<QObject> keysPassedTo;
+
 class UserInputBlock : public QObject {
  public:
   UserInputBlock() { qApp->installEventFilter(this); }
 
  protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && keysPassedTo && watched == keysPassedTo) return false;
     return StartsUserAction(event->type());
   }
 };
@@ -103,3 +106,5 @@ void BusyScope::DeferClose(QWidget* window) {
     if (window) window->close();
   });
 }
+
+void BusyScope::PassKeysTo(QObject* receiver) { keysPassedTo = receiver; }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 class BusyScope {
@@ -33,4 +34,7 @@ class BusyScope {
   // Called by a window's close handling while Active(): the window is closed again when the
   // outermost wait ends, however many requests came.
   static void DeferClose(QWidget* window);
+  // Key presses sent to `receiver` are no longer dropped during a wait, so that its own event
+  // filters can take them (a TV remote, whose keys may give the wait up); null: none are.
+  static void PassKeysTo(QObject* receiver);
 };

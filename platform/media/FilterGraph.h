@@ -47,7 +47,7 @@ constexpr LONG EC_STREAM_PLAYING = EC_USER + 2;
 // The first parameter is 1 when the video window starts showing a picture that moves on, 0 when
 // it stops (the stream ended or broke off, or the window went).
 constexpr LONG EC_PICTURE_MOVING = EC_USER + 3;
-// GetEvent's answer while no event waits.
+// GetEvent's answer while no event waits, and RenderFile's when it was given up.
 constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004);
 
 class IGraphBuilder : public IUnknown {
@@ -56,7 +56,12 @@ class IGraphBuilder : public IUnknown {
   // Returns once the source is open (S_OK) or has failed (negative),
   // at the latest after 10 seconds; meanwhile windows repaint but take no user input. A close
   // or the session's end during the wait cuts it short: E_ABORT, and the program is ending.
+  // E_ABORT too when Abort was called meanwhile.
   virtual HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) = 0;
+  // Called from inside RenderFile's wait (an event handler): it gives the open up and returns
+  // E_ABORT as soon as that wait runs again, without waiting for the source. Any other time it
+  // does nothing.
+  virtual HRESULT Abort() = 0;
 
  protected:
   ~IGraphBuilder() = default;

@@ -105,22 +105,29 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
   address_ = address;
   PlayingFrom(address);
   BusyScope busy;
+  rendering_ = true;
+  aborted_ = false;
   const QDeadlineTimer deadline(openDeadlineMilliseconds);
   if (std::shared_ptr<StreamFeed> ready = readyfeeds::Take(address, Player::UserAgent()))
     OpenAndWait(address, std::move(ready), busy, deadline);
   PlaylistResolver addresses(
       address, deadline,
-      [&busy](int maxMilliseconds) { return busy.ProcessEventsUnlessClosing(maxMilliseconds); },
+      [this, &busy](int maxMilliseconds) {
+        return busy.ProcessEventsUnlessClosing(maxMilliseconds) && !aborted_;
+      },
       Player::UserAgent());
   // A playlist's entries are tried in turn until one opens.
   while (player_->State() != Player::OpenState::Open && !deadline.hasExpired() &&
-         !BusyScope::CloseWaiting()) {
+         !BusyScope::CloseWaiting() && !aborted_) {
     const std::optional<QByteArray> next = addresses.Next();
-    if (!next) break;
+    if (!next || aborted_) break;
     OpenAndWait(*next, addresses.TakeFeed(), busy, deadline);
     if (player_->State() != Player::OpenState::Failed) break;
   }
-  if (player_->State() != Player::OpenState::Open && BusyScope::CloseWaiting()) {
+  rendering_ = false;
+  // Given up for another channel, or cut short by a close, a signal or the session's end: the
+  // engine may be stuck in a name lookup or a connection, and is left to end alone.
+  if (aborted_ || (player_->State() != Player::OpenState::Open && BusyScope::CloseWaiting())) {
     if (player_->State() == Player::OpenState::Opening) player_->GiveUp();
     return E_ABORT;
   }
@@ -147,8 +154,13 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
   // A close, a signal or the session's end cuts the wait short: the program is ending.
   while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() &&
-         !BusyScope::CloseWaiting())
+         !BusyScope::CloseWaiting() && !aborted_)
     busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+}
+
+HRESULT FilterGraphManager::Abort() {
+  if (rendering_) aborted_ = true;
+  return S_OK;
 }
 
 HRESULT FilterGraphManager::Run() {

@@ -39,6 +39,7 @@ class FilterGraphManager final : public IGraphBuilder,
   ULONG Release() override;
 
   HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) override;
+  HRESULT Abort() override;
   HRESULT Run() override;
   HRESULT put_Owner(OAHWND owner) override;
   HRESULT put_WindowStyle(LONG style) override;
@@ -78,7 +79,7 @@ class FilterGraphManager final : public IGraphBuilder,
   VideoWindowWidget* Window();
 
   // Opens the address, from the feed when there is one, and waits for the outcome until
-  // `deadline`, running the event loop.
+  // `deadline` or an Abort, running the event loop.
   void OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed, BusyScope& busy,
                    const QDeadlineTimer& deadline);
 
@@ -114,6 +115,8 @@ class FilterGraphManager final : public IGraphBuilder,
   // Run since the stream last moved on: the next move is reported as EC_STREAM_PLAYING.
   bool runAwaitingPlay_ = false;
   bool broken_ = false;
+  bool rendering_ = false;
+  bool aborted_ = false;
   bool pictureMoving_ = false;
   std::deque<Event> events_;
   QPointer<QWidget> notifyWindow_;

@@ -18,9 +18,9 @@ inline constexpr IID IID_IReadySources{
 
 class IReadySources : public IUnknown {
  public:
-  // Keeps the streams of these `count` addresses ready, and lets go of those kept for other
-  // addresses; an address whose stream cannot be kept ready (not http(s)) is passed over.
-  // RenderFile takes the ready stream of its address.
+  // Keeps the streams of these `count` addresses ready, the most wanted first, and lets go of
+  // those kept for other addresses; an address whose stream cannot be kept ready (not http(s))
+  // is passed over. RenderFile takes the ready stream of its address.
   virtual HRESULT KeepReady(const LPCWSTR* addresses, LONG count) = 0;
   // `hear` is told, on the GUI thread, what happens to the ready streams (one that ends or
   // proves to be no transport stream is no longer kept ready) and each break of a playing

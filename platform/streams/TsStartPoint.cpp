@@ -91,6 +91,8 @@ std::optional<qsizetype> TsStartPoint::LastKeyFrame(const QByteArray& bytes, qsi
     TableOrKeyFrame(bytes.constData() + from, from, keyFrame);
     from += kPacketSize;
   }
+  // The bytes go on from the key frame, after the tables.
+  if (keyFrame && arriving_) *arriving_ += Tables().size() - *keyFrame;
   return keyFrame;
 }
 
@@ -107,8 +109,15 @@ void TsStartPoint::TableOrKeyFrame(const char* packet, qsizetype at,
     programMaps_ = std::move(pids);
   } else if (const auto map = programMaps_.find(pid); map != programMaps_.end()) {
     if (StartsUnit(packet)) map->second = QByteArray(packet, kPacketSize);
-  } else if (StartsKeyFrame(packet)) {
-    keyFrame = at;
+  } else if (pid == arrivingPid_ && StartsUnit(packet)) {
+    // The next picture starts: the key frame before it is whole.
+    keyFrame = arriving_;
+    arriving_.reset();
+    arrivingPid_ = -1;
+  }
+  if (StartsKeyFrame(packet)) {
+    arriving_ = at;
+    arrivingPid_ = pid;
   }
 }
 

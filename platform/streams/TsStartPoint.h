@@ -16,9 +16,11 @@ class TsStartPoint {
   static constexpr char kSync = 0x47;
 
   // Looks at the whole packets of `bytes` from `from` on (an offset of a packet boundary, or
-  // of bytes not yet known to be aligned) and returns where the last key frame among them
-  // starts; nullopt when none does. `from` is moved past the packets looked at, to a packet
-  // boundary.
+  // of bytes not yet known to be aligned) and returns where the last whole key frame starts:
+  // one whose stream has started its next picture since, so that a decoder joining there need
+  // not wait for the rest of it. nullopt when no key frame has become whole. `from` is moved
+  // past the packets looked at, to a packet boundary. A caller given an offset goes on with
+  // Tables() followed by `bytes` from that offset, as the next call's `bytes`.
   std::optional<qsizetype> LastKeyFrame(const QByteArray& bytes, qsizetype& from);
 
   // The latest program association and program map packets seen, to go before a key frame.
@@ -31,6 +33,9 @@ class TsStartPoint {
   void TableOrKeyFrame(const char* packet, qsizetype at, std::optional<qsizetype>& keyFrame);
 
   bool aligned_ = false;
+  // The key frame still arriving: where it starts in `bytes`, and its stream's packet id.
+  std::optional<qsizetype> arriving_;
+  int arrivingPid_ = -1;
   QByteArray association_;
   std::map<int, QByteArray> programMaps_;
 };

@@ -13,10 +13,13 @@
 #include "app/ChannelBanner.h"
 #include "app/CurrentChannel.h"
 #include "app/SoundLevel.h"
+#include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
 #include "support/WindowManager.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
+#include "support/streaming/ProviderServer.h"
+#include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
 
 // The keys of a TV remote in full screen, pressed as the user presses them, under a window
@@ -33,6 +36,19 @@ void Xdotool(const QStringList& arguments) {
 
 // Keys by their X names, one after the other.
 void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
+
+// The same, while the event loop runs: each key reaches the window as it is pressed.
+class Presses {
+ public:
+  void Start(const QString& keys) {
+    xdotool_.start(QStringLiteral("xdotool"),
+                   QStringList{"key", "--delay", "60"} + keys.split(' '));
+  }
+  ~Presses() { xdotool_.waitForFinished(5000); }
+
+ private:
+  QProcess xdotool_;
+};
 
 class TvRemoteTest : public testing::Test {
  protected:
@@ -64,13 +80,13 @@ class TvRemoteTest : public testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 5000));
   }
 
-  bool Plays(int row) {
+  bool Plays(int row, int milliseconds = 3000) {
     return WaitFor(
         [&] {
           return List().Row() == row && CurrentChannelName == QString("Канал %1").arg(row) &&
                  Form().Caption() == CurrentChannelName;
         },
-        3000);
+        milliseconds);
   }
 
   static const ChannelBanner* TheBanner() {
@@ -83,6 +99,15 @@ class TvRemoteTest : public testing::Test {
   QString Banner() {
     const ChannelBanner* banner = TheBanner();
     return banner && banner->isVisible() ? banner->Text() : QString();
+  }
+
+  // The part of the screen at its middle.
+  QImage ScreenMiddle() {
+    const QRect screen = Form().screen()->geometry();
+    return Form()
+        .screen()
+        ->grabWindow(0, screen.center().x() - 8, screen.center().y() - 8, 16, 16)
+        .toImage();
   }
 
   TForm1& Form() { return window_->Form(); }
@@ -107,6 +132,126 @@ TEST_F(TvRemoteTest, UpAndDownGoRoundTheListPassingOverRowsWithoutAnAddress) {
   }
   EXPECT_TRUE(Form().isFullScreen());
   EXPECT_FALSE(List().isVisible());
+}
+
+// The fraction of the area's pixels that are light and the fraction that are dark.
+std::pair<double, double> LightAndDark(const QImage& area) {
+  int light = 0;
+  int dark = 0;
+  for (int y = 0; y < area.height(); ++y) {
+    for (int x = 0; x < area.width(); ++x) {
+      const QColor colour = area.pixelColor(x, y);
+      if (colour.lightness() > 200) ++light;
+      if (colour.lightness() < 40) ++dark;
+    }
+  }
+  const double pixels = area.width() * area.height();
+  return {light / pixels, dark / pixels};
+}
+
+// The texts the banner has drawn, in their order, each once.
+class BannerTexts : public QObject {
+ public:
+  explicit BannerTexts(const ChannelBanner* banner) : banner_(banner) {
+    const_cast<ChannelBanner*>(banner)->installEventFilter(this);
+  }
+  QStringList Drawn() const { return drawn_; }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint && (drawn_.isEmpty() || drawn_.back() != banner_->Text()))
+      drawn_.append(banner_->Text());
+    return false;
+  }
+
+ private:
+  const ChannelBanner* banner_;
+  QStringList drawn_;
+};
+
+TEST_F(TvRemoteTest, QuickPressesCountEachOneAndOnlyTheLastChannelOpens) {
+  Fill(6);
+  WatchFullScreen(1);
+  const BannerTexts texts(TheBanner());
+  Presses presses;
+  presses.Start("Down Down Down");
+  EXPECT_TRUE(Plays(4));
+  EXPECT_EQ(texts.Drawn(), QStringList({"2 Канал 2", "3 Канал 3", "4 Канал 4"}));
+  EXPECT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
+
+  // BackSpace goes back from the latest target, not from the channel that played.
+  Press("Up Up BackSpace");
+  EXPECT_TRUE(Plays(3));
+  Press("BackSpace");
+  EXPECT_TRUE(Plays(2));
+}
+
+bool Blue(const QImage& area) {
+  const QColor middle = area.pixelColor(area.width() / 2, area.height() / 2);
+  return middle.blue() > 150 && middle.blue() > middle.red() + 80 &&
+         middle.blue() > middle.green() + 60;
+}
+
+// What the screen showed at one moment of a switch.
+struct Seen {
+  qint64 at;
+  bool lastPicture;
+  bool bannerDrawn;
+  QString banner;
+};
+
+TEST_F(TvRemoteTest, TheLastPictureAndTheBannerStayWhileASlowChannelOpensAndKeysStillCount) {
+  const streaming::StalledServer slow;
+  // Not named as media: efir fetches it itself to look at it.
+  const QString slowUrl = QString(slow.Url()).replace("/live.ts", "/play/2");
+  Fill(4, {{1, testmedia::PlainColourClip()}, {2, slowUrl}});
+  const auto ready = std::exchange(NeighboursReadyAfter, std::chrono::hours(1));
+  WatchFullScreen(1);
+  ASSERT_TRUE(WaitFor([&] { return Blue(ScreenMiddle()); }, 5000));
+  DialogWatcher dialogs;
+
+  // The test's own code waits until the switch is over: the screen is looked at from timers,
+  // which run meanwhile.
+  constexpr qint64 kPressAgainMs = 3500;  // longer than the banner shows by itself
+  const QRect screen = Form().screen()->geometry();
+  std::vector<Seen> seen;
+  QElapsedTimer sincePress;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QImage corner =
+        Form().screen()->grabWindow(0, 0, 0, screen.width() / 2, screen.height() / 8).toImage();
+    seen.push_back(
+        {sincePress.elapsed(), Blue(ScreenMiddle()), LightAndDark(corner).first > 0.01, Banner()});
+  });
+  Presses again;
+  qint64 pressedAgainAt = 0;
+  QTimer::singleShot(kPressAgainMs, [&] {
+    pressedAgainAt = sincePress.elapsed();
+    if (slow.Asked("/play/2")) again.Start("Down Down");
+  });
+  sincePress.start();
+  look.start(100);
+  Press("Down");
+  // Its time runs while the slow channel opens too.
+  EXPECT_TRUE(Plays(4, 10'000)) << "on " << List().Row();
+  EXPECT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
+  look.stop();
+  NeighboursReadyAfter = ready;
+
+  EXPECT_TRUE(slow.Asked("/play/2"));
+  EXPECT_LT(sincePress.elapsed(), 7000) << "the slow channel is given up without waiting for it";
+  int during = 0;
+  for (const Seen& moment : seen) {
+    if (moment.at >= pressedAgainAt) break;
+    ++during;
+    EXPECT_TRUE(moment.lastPicture) << "the last picture, not the panel, at " << moment.at;
+    EXPECT_TRUE(moment.bannerDrawn) << "the banner on the screen at " << moment.at;
+    EXPECT_EQ(moment.banner, "2 Канал 2") << moment.at;
+  }
+  EXPECT_GT(during, 20);
+  EXPECT_EQ(Banner(), "4 Канал 4");
+  EXPECT_TRUE(dialogs.Dialogs().isEmpty());
+  EXPECT_TRUE(Form().isFullScreen());
 }
 
 TEST_F(TvRemoteTest, ANumberIsTakenAfterItsLastDigitOrAtOnceWhenNoLongerOneExists) {
@@ -164,21 +309,6 @@ TEST_F(TvRemoteTest, AChannelThatFailsSaysSoOverThePictureAndFullScreenGoesOn) {
   EXPECT_EQ(List().Row(), 15);
   EXPECT_LE(List().TopRow(), 15);
   EXPECT_GT(List().TopRow() + 5, 15);  // the list shows about five rows
-}
-
-// The fraction of the area's pixels that are light and the fraction that are dark.
-std::pair<double, double> LightAndDark(const QImage& area) {
-  int light = 0;
-  int dark = 0;
-  for (int y = 0; y < area.height(); ++y) {
-    for (int x = 0; x < area.width(); ++x) {
-      const QColor colour = area.pixelColor(x, y);
-      if (colour.lightness() > 200) ++light;
-      if (colour.lightness() < 40) ++dark;
-    }
-  }
-  const double pixels = area.width() * area.height();
-  return {light / pixels, dark / pixels};
 }
 
 TEST_F(TvRemoteTest, TheBannerShowsOverThePictureAtTheTopLeftForThreeSeconds) {
@@ -257,6 +387,87 @@ TEST_F(TvRemoteTest, TheRussianSoundTrackPlaysFirstAndACyclesThem) {
   Press("a");
   EXPECT_TRUE(WaitFor([&] { return Banner() == "Звук: русский (2 из 2)"; }, 3000));
   EXPECT_TRUE(WaitFor([&] { return track() == 2; }, 3000));
+}
+
+}  // namespace
+
+namespace {
+
+using Allowance = streaming::ProviderServer::Allowance;
+
+// A viewer who flips through a provider's channels in full screen, one press a little over a
+// second after each picture.
+class FlippingTest : public TvRemoteTest {
+ protected:
+  static constexpr int kChannels = 6;
+  static constexpr int kLookMs = 1200;
+
+  void Provide(Allowance allowance) {
+    server_.emplace(testmedia::BroadcastClips(kChannels), allowance);
+    std::map<int, QString> addresses;
+    for (int channel = 0; channel < kChannels; ++channel)
+      addresses[channel + 1] = server_->Url(channel);
+    Fill(kChannels, addresses);
+  }
+
+  // Presses the key and waits until the row plays with its picture, then looks at it a while.
+  void Switch(const QString& key, int row) {
+    Press(key);
+    ASSERT_TRUE(Plays(row, 8000)) << key.toStdString() << " to " << row;
+    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000)) << row;
+    QTest::qWait(kLookMs);
+  }
+
+  std::optional<streaming::ProviderServer> server_;
+  DialogWatcher dialogs_;
+};
+
+TEST_F(FlippingTest, AGenerousProviderHasTheChannelsAheadAndTheOneLeftReady) {
+  Provide(Allowance::Many);
+  WatchFullScreen(1);
+  // Chosen otherwise than by a step: its neighbours, rows 6 and 2, after a while.
+  ASSERT_TRUE(WaitFor([&] { return server_->Open() == 3; }, 5000));
+  for (int row = 2; row <= 5; ++row) {
+    const int before = server_->Connections();
+    Switch("Down", row);
+    // The ready one plays; the one after the next and the one left are new, and on the first
+    // step the next one too.
+    EXPECT_EQ(server_->Connections(), before + (row == 2 ? 3 : 2)) << "on " << row;
+    EXPECT_EQ(server_->Open(), 1 + ReadyNeighbours::kMostReady) << "on " << row;
+  }
+  for (const int row : {4, 5, 4}) {
+    const int before = server_->Connections();
+    Switch("BackSpace", row);
+    EXPECT_EQ(server_->Connections(), before + 1) << "only the one left is new, on " << row;
+    EXPECT_LE(server_->Open(), 1 + ReadyNeighbours::kMostReady) << "on " << row;
+  }
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(FlippingTest, AProviderOfOneConnectionHasEveryChannelPlayAndNoneKeptReady) {
+  Provide(Allowance::OneAtATime);
+  WatchFullScreen(1);
+  ASSERT_TRUE(WaitFor([&] { return server_->Refusals() > 0; }, 5000));
+  const int refusals = server_->Refusals();
+  for (int row = 2; row <= 4; ++row) {
+    Switch("Down", row);
+    EXPECT_EQ(server_->Open(), 1) << "on " << row;
+  }
+  Switch("BackSpace", 3);
+  EXPECT_EQ(server_->Refusals(), refusals) << "the limit learned holds";
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+TEST_F(FlippingTest, AProviderThatKeepsTheNewestConnectionOnlyHasEveryChannelPlay) {
+  Provide(Allowance::NewestOnly);
+  WatchFullScreen(1);
+  for (int row = 2; row <= 4; ++row) Switch("Down", row);
+  Switch("BackSpace", 3);
+  const int learned = server_->Connections();
+  Switch("Down", 4);
+  EXPECT_EQ(server_->Connections(), learned + 1) << "one per switch once learned";
+  EXPECT_EQ(server_->Open(), 1);
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
 
 }  // namespace

@@ -70,6 +70,26 @@ TEST(FeedBufferTest, KeptReadyHoldsTheStreamFromItsLatestKeyFrameWithTheTablesBe
   }
 }
 
+TEST(FeedBufferTest, KeptReadyHoldsTheLatestWholeKeyFrameNotTheOneStillArriving) {
+  const QByteArray clip = ClipBytes();
+  const TsTimeline timeline(testmedia::TransportStreamClip());
+  ASSERT_GE(timeline.KeyFrames().size(), 2U);
+  const qsizetype latest = timeline.KeyFrames().back().first;
+  const qsizetype before = timeline.KeyFrames()[timeline.KeyFrames().size() - 2].first;
+  FeedBuffer buffer;
+  buffer.KeepFromKeyFrames(true);
+  // The latest key frame's first packets have come, not the rest of it.
+  ReceiveInPieces(buffer, clip.first((latest + 2) * kPacket));
+  QByteArray held = buffer.TakeAll();
+  EXPECT_EQ(StartInClip(held, clip), before * kPacket);
+
+  FeedBuffer whole;
+  whole.KeepFromKeyFrames(true);
+  ReceiveInPieces(whole, clip);
+  held = whole.TakeAll();
+  EXPECT_EQ(StartInClip(held, clip), latest * kPacket) << "once the next picture has begun";
+}
+
 TEST(FeedBufferTest, BytesThatAreNoTransportStreamAreNotKept) {
   FeedBuffer buffer;
   buffer.KeepFromKeyFrames(true);

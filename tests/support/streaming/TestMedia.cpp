@@ -139,6 +139,15 @@ QString BroadcastClip(int variant, bool reordered) {
                   QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
 }
 
+QString BroadcastHevcClip(int variant) {
+  return Make(QString("broadcasthevc%1.ts").arg(variant),
+              PatternVideo(30, "640x360") + Sine(30, 440 + 220 * variant) +
+                  QStringList{"-vf", Mirrored(variant), "-c:v", "libx265", "-preset", "veryfast",
+                              "-pix_fmt", "yuv420p", "-b:v", "2400k", "-x265-params",
+                              "keyint=25:min-keyint=25:scenecut=0:log-level=error"} +
+                  QStringList{"-c:a", "aac", "-b:a", "128k"} + kTransportStream);
+}
+
 std::vector<QString> BroadcastClips(int count) {
   std::vector<QString> clips;
   clips.reserve(static_cast<std::size_t>(count));

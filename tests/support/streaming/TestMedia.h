@@ -34,6 +34,9 @@ QString AudioOnlyClip();
 QString BroadcastClip(int variant, bool reordered = true);
 // `count` channels of BroadcastClip, its two variants in turn.
 std::vector<QString> BroadcastClips(int count);
+// The same pattern in HEVC, as x265 makes it by default (B-frames in a pyramid), about
+// 2.4 Mbit/s, a key frame every second.
+QString BroadcastHevcClip(int variant);
 // Shaped like a real broadcast: the moving pattern with noise that changes every frame, so
 // that key frames are big, at about 3 Mbit/s of variable rate with a rate buffer of 1.5 s, and
 // sound muxed with ffmpeg's default delay; `variant` as above. Longer when `seconds` says so.

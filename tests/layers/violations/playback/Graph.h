@@ -1,6 +1,6 @@
 #pragma once
 
-#include <channels/list/Rows.h>
+#include <channels/playlist/Drop.h>
 
 #include "../channels/Commands.h"
 #include "app/TForm1.h"

@@ -1,9 +1,10 @@
-// The channel a step up or down the list goes to: the one a TV remote's key chooses in full
-// screen, and the ones kept ready beside the playing channel.
+// The list's rows as channels: the channel a step up or down the list goes to (the one a TV
+// remote's key chooses in full screen, and the ones kept ready beside the playing channel), and
+// the row that holds a channel.
 
 #include <gtest/gtest.h>
 
-#include "app/ChannelSwitch.h"
+#include "channels/list/ChannelRows.h"
 #include "support/TestWindow.h"
 
 namespace {
@@ -42,5 +43,39 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"the only channel", {{"A", "http://a/"}, {"B", ""}}, 1, 1, 1},
                     StepCase{"no channel at all", {{"A", ""}, {"B", ""}}, 1, -1, 0}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::to_string(info.index); });
+
+struct RowOfCase {
+  const char* label;
+  Entry channel;
+  int likelyRow;
+  int expected;
+};
+
+void PrintTo(const RowOfCase& c, std::ostream* os) { *os << c.label; }
+
+// Two entries with the same address under other names, and one twice.
+const Entries kTwins = {
+    {"A", "http://a/"}, {"B", "http://a/"}, {"C", "http://c/"}, {"A", "http://a/"}};
+
+class RowOfChannelTest : public testing::TestWithParam<RowOfCase> {};
+
+TEST_P(RowOfChannelTest, FindsTheRowByNameAndAddressTheLikelyOneFirst) {
+  const RowOfCase& c = GetParam();
+  TestWindow window;
+  window.Fill(kTwins);
+  EXPECT_EQ(RowOfChannel(window.List(), c.channel.first, c.channel.second, c.likelyRow),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, RowOfChannelTest,
+    testing::Values(RowOfCase{"the likely row", {"A", "http://a/"}, 4, 4},
+                    RowOfCase{
+                        "the first when the likely row holds another", {"A", "http://a/"}, 3, 1},
+                    RowOfCase{"the name counts, not the address alone", {"B", "http://a/"}, 1, 2},
+                    RowOfCase{"a likely row outside the list", {"C", "http://c/"}, 9, 3},
+                    RowOfCase{"no row holds it", {"D", "http://a/"}, 1, 0},
+                    RowOfCase{"an empty address is no channel", {"", ""}, 1, 0}),
+    [](const testing::TestParamInfo<RowOfCase>& info) { return std::to_string(info.index); });
 
 }  // namespace
