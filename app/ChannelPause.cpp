@@ -1,7 +1,13 @@
 #include "app/ChannelPause.h"
 
-bool ChannelPaused() { return false; }
+#include "playback/GraphTimeShift.h"
 
-bool PauseChannel() { return false; }
+bool ChannelPaused() {
+  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  bool paused = false;
+  return timeShift && SUCCEEDED(timeShift->get_Paused(&paused)) && paused;
+}
 
-bool ResumeChannel() { return false; }
+bool PauseChannel() { return PausePlayback(); }
+
+bool ResumeChannel() { return ChannelPaused() && ResumePlayback(); }

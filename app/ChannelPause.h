@@ -1,8 +1,8 @@
 #pragma once
 
-// Holding the playing channel where it is, and going on from there. Live channels cannot be
-// held yet: each of these says so, and the desktop's media controls stop the channel instead and
-// play it again.
+// Holding the playing channel where it is, and going on from there, as Space does in full
+// screen: within what the engine keeps of it. A channel of which nothing is kept cannot be held;
+// the desktop's media controls stop it instead and play it again.
 
 // Whether the playing channel is held.
 bool ChannelPaused();

@@ -10,6 +10,7 @@
 #include "app/SoundLevel.h"
 #include "app/TForm1.h"
 #include "channels/guide/ProgrammeGuide.h"
+#include "channels/list/ChannelRows.h"
 #include "platform/forms/BusyScope.h"
 #include "playback/GraphSound.h"
 #include "playback/PlaybackGraph.h"
@@ -95,11 +96,11 @@ void MediaControls::Quit() {
 }
 
 void MediaControls::Next() {
-  if (TakesInput()) channels_.Step(1);
+  if (TakesInputWhileSwitching()) channels_.Step(1);
 }
 
 void MediaControls::Previous() {
-  if (TakesInput()) channels_.Step(-1);
+  if (TakesInputWhileSwitching()) channels_.Step(-1);
 }
 
 void MediaControls::Play() {
@@ -118,7 +119,7 @@ void MediaControls::Stop() {
 }
 
 void MediaControls::SetVolume(double volume) {
-  if (!TakesInput()) return;
+  if (!TakesInputWhileSwitching()) return;
   SoundVolume = static_cast<int>(std::lround(volume * kFullVolume));
   SoundOff = false;
   SetGraphVolume();
@@ -126,6 +127,12 @@ void MediaControls::SetVolume(double volume) {
 
 bool MediaControls::TakesInput() const {
   return form_.isVisible() && !BusyScope::Active() && QApplication::activeModalWidget() == nullptr;
+}
+
+bool MediaControls::TakesInputWhileSwitching() const {
+  // During a switch of its own a step moves the target on and the volume changes, as the keys
+  // do in full screen.
+  return channels_.Switching() ? QApplication::activeModalWidget() == nullptr : TakesInput();
 }
 
 int MediaControls::RowToStart() const {

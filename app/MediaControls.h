@@ -42,6 +42,7 @@ class MediaControls : public QObject, private MediaPlayer {
   void SetVolume(double volume) override;
 
   bool TakesInput() const;
+  bool TakesInputWhileSwitching() const;
   // The row Play starts when no channel was chosen: the current one, or the next channel.
   int RowToStart() const;
 

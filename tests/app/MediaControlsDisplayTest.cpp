@@ -8,7 +8,9 @@
 
 #include <QDBusArgument>
 #include <map>
+#include <string>
 
+#include "app/ChannelPause.h"
 #include "app/CurrentChannel.h"
 #include "app/SoundLevel.h"
 #include "support/DialogWatcher.h"
@@ -81,7 +83,7 @@ TEST_F(MediaControlsTest, NextAndPreviousGoRoundTheListPassingOverRowsWithoutAnA
   }
 }
 
-TEST_F(MediaControlsTest, StopAndPlayEndTheChannelAndPlayItAgain) {
+TEST_F(MediaControlsTest, StopEndsTheChannelAndPauseHoldsIt) {
   Fill(3);
   EXPECT_EQ(Playerctl({"status"}), "Stopped");
   EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), "") << "nothing chosen, nothing to tell";
@@ -90,26 +92,31 @@ TEST_F(MediaControlsTest, StopAndPlayEndTheChannelAndPlayItAgain) {
   ASSERT_TRUE(Plays(2));
   EXPECT_EQ(Playerctl({"status"}), "Playing");
 
+  // Stop lets the channel go; play starts it again.
+  Playerctl({"stop"});
+  EXPECT_TRUE(WaitFor([&] { return !window_.ShowsPicture(); }, kPictureMilliseconds));
+  EXPECT_EQ(window_.Form().Caption(), "Канал 2") << "the title stays";
+  EXPECT_EQ(Playerctl({"status"}), "Stopped");
+  Playerctl({"play"});
+  ASSERT_TRUE(Plays(2));
+  // Once the engine keeps some of the channel, it is held where it stands, picture and all.
+  ASSERT_TRUE(WaitFor([] { return PauseChannel(); }, kPictureMilliseconds));
+  ASSERT_TRUE(ResumeChannel());
+
   struct Change {
     const char* command;
-    bool plays;
+    const char* status;
   };
-  // Live channels cannot be held yet: a pause stops.
-  for (const Change& change : {Change{"stop", false},
-                               {"play", true},
-                               {"pause", false},
-                               {"play-pause", true},
-                               {"play-pause", false},
-                               {"play", true}}) {
+  for (const Change& change : {Change{"pause", "Paused"},
+                               {"play-pause", "Playing"},
+                               {"play-pause", "Paused"},
+                               {"play", "Playing"}}) {
     Playerctl({change.command});
-    if (change.plays) {
-      EXPECT_TRUE(Plays(2)) << change.command;
-    } else {
-      EXPECT_TRUE(WaitFor([&] { return !window_.ShowsPicture(); }, kPictureMilliseconds))
-          << change.command;
-      EXPECT_EQ(window_.Form().Caption(), "Канал 2") << "the title stays";
-    }
-    EXPECT_EQ(Playerctl({"status"}), change.plays ? "Playing" : "Stopped") << change.command;
+    EXPECT_TRUE(WaitFor([&] { return ChannelPaused() == (std::string(change.status) == "Paused"); },
+                        kPictureMilliseconds))
+        << change.command;
+    EXPECT_TRUE(window_.ShowsPicture()) << change.command << ": the picture stays";
+    EXPECT_EQ(Playerctl({"status"}), change.status) << change.command;
   }
 }
 
