@@ -22,6 +22,8 @@ class FullScreenView : public QObject {
   explicit FullScreenView(TForm1& form);
 
   bool Active() const { return active_; }
+  // Its TV remote's keys.
+  TvRemote& Remote() { return remote_; }
   void Enter();
   void Leave();
 

@@ -7,6 +7,7 @@
 #include "app/ChannelDetails.h"
 #include "app/ChannelPause.h"
 #include "app/CurrentChannel.h"
+#include "app/FullScreenView.h"
 #include "app/SoundLevel.h"
 #include "app/TForm1.h"
 #include "channels/guide/ProgrammeGuide.h"
@@ -95,12 +96,20 @@ void MediaControls::Quit() {
   QTimer::singleShot(0, &form_, [this] { form_.close(); });
 }
 
-void MediaControls::Next() {
-  if (TakesInputWhileSwitching()) channels_.Step(1);
-}
+void MediaControls::Next() { Step(1); }
 
-void MediaControls::Previous() {
-  if (TakesInputWhileSwitching()) channels_.Step(-1);
+void MediaControls::Previous() { Step(-1); }
+
+void MediaControls::Step(int direction) {
+  FullScreenView& fullScreen = form_.FullScreen();
+  if (!fullScreen.Active()) {
+    if (TakesInputWhileSwitching()) channels_.Step(direction);
+    return;
+  }
+  // As Down and Up there, with the banner, a step during a switch moving the target on.
+  TvRemote& remote = fullScreen.Remote();
+  if (QApplication::activeModalWidget() == nullptr && (!BusyScope::Active() || remote.Switching()))
+    remote.StepChannel(direction);
 }
 
 void MediaControls::Play() {

@@ -41,6 +41,8 @@ class MediaControls : public QObject, private MediaPlayer {
   void Stop() override;
   void SetVolume(double volume) override;
 
+  // The next (1) or previous (-1) channel.
+  void Step(int direction);
   bool TakesInput() const;
   bool TakesInputWhileSwitching() const;
   // The row Play starts when no channel was chosen: the current one, or the next channel.

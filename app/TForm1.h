@@ -47,6 +47,9 @@ class TForm1 : public TForm {
   void LoadIniFiles();
   void SaveIniFiles();
 
+  // The video area full screen, whether shown or not.
+  FullScreenView& FullScreen() { return *fullScreen_; }
+
  private:
   void CreateControls();
   void WireEvents();

@@ -96,9 +96,12 @@ bool TvRemote::eventFilter(QObject* /*watched*/, QEvent* event) {
 }
 
 bool TvRemote::Key(const QKeyEvent& key) {
+  const bool modified =
+      (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  // The guide over the picture takes the keys first while it is open.
+  if (!modified && guide_.Key(key, channels_.PlayingRow())) return true;
   if (timeShift_.Key(key)) return true;
-  if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  if (guide_.Key(key, channels_.PlayingRow())) return true;
+  if (modified) return false;
   switch (key.key()) {
     case Qt::Key_Down:
     case Qt::Key_PageDown:

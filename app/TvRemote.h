@@ -36,6 +36,8 @@ class TvRemote : public QObject {
 
   // The next (1) or previous (-1) channel, as Down and Up do.
   void StepChannel(int direction);
+  // Whether channels are being opened for the keys.
+  bool Switching() const { return channels_.Switching(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -34,7 +34,7 @@ void KeptStream::Append(const QByteArray& bytes) {
   {
     const std::lock_guard lock(mutex_);
     pending_ += bytes;
-    const std::optional<qsizetype> keyFrame = startPoint_.LastKeyFrame(pending_, scanned_);
+    const std::optional<qsizetype> keyFrame = startPoint_.LastKeyFrameStart(pending_, scanned_);
     // Only whole packets looked at are kept; the rest waits for the bytes that complete it.
     Keep(pending_.first(scanned_), keyFrame);
     pending_.remove(0, scanned_);

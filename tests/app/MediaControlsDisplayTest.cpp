@@ -9,9 +9,11 @@
 #include <QDBusArgument>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/ChannelPause.h"
 #include "app/CurrentChannel.h"
+#include "app/FullScreenView.h"
 #include "app/SoundLevel.h"
 #include "support/DialogWatcher.h"
 #include "support/PrivateSessionBus.h"
@@ -81,6 +83,21 @@ TEST_F(MediaControlsTest, NextAndPreviousGoRoundTheListPassingOverRowsWithoutAnA
     EXPECT_TRUE(Plays(step.row)) << step.command << " to " << step.row << ", on " << List().Row();
     EXPECT_EQ(Playerctl({"metadata", "xesam:title"}), QString("Канал %1").arg(step.row));
   }
+}
+
+TEST_F(MediaControlsTest, InFullScreenNextAndPreviousAreTheRemotesDownAndUpWithTheirBanner) {
+  Fill(3);
+  window_.ChooseRow(1);
+  ASSERT_TRUE(Plays(1));
+  FullScreenView& fullScreen = window_.Form().FullScreen();
+  fullScreen.Enter();
+  ASSERT_TRUE(WaitFor([&] { return window_.Form().isFullScreen(); }, kPictureMilliseconds));
+  for (const auto& [command, row] : {std::pair{"next", 2}, {"next", 3}, {"previous", 2}}) {
+    Playerctl({command});
+    EXPECT_TRUE(Plays(row)) << command;
+    EXPECT_EQ(fullScreen.Remote().BannerText(), QString("%1 Канал %1").arg(row)) << command;
+  }
+  fullScreen.Leave();
 }
 
 TEST_F(MediaControlsTest, StopEndsTheChannelAndPauseHoldsIt) {
