@@ -188,9 +188,7 @@ double HlsFeed::TargetSeconds() const {
   return targetSeconds_ > 0 ? targetSeconds_ : kDefaultTargetSeconds;
 }
 
-void HlsFeed::RefreshAfter(double seconds) {
-  refresh_.start(HlsRefreshMilliseconds(seconds));
-}
+void HlsFeed::RefreshAfter(double seconds) { refresh_.start(HlsRefreshMilliseconds(seconds)); }
 
 void HlsFeed::Refresh() {
   refreshDue_ = true;
