@@ -94,7 +94,7 @@ TEST_F(KeptStreamTest, ARecordingBeginsAtTheKeyFrameOfThePictureAskedFor) {
 
 TEST_F(KeptStreamTest, TheOldestBytesGoPastTheBoundAndARecordingBeginsAtTheOldestKeyFrameLeft) {
   const double start = ClipStart();
-  const auto kept = std::make_shared<KeptStream>(clip_.size() / 2);
+  const auto kept = std::make_shared<KeptStream>(KeptBounds{.memoryBytes = clip_.size() / 2});
   Feed(*kept, clip_, 4096);
   const std::optional<KeptStream::Start> oldest = kept->KeyFrameAt(start);
   ASSERT_TRUE(oldest);
