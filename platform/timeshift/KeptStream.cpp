@@ -49,6 +49,11 @@ KeptStream::Disk KeptStream::OnDisk() const {
   return disk_;
 }
 
+qint64 KeptStream::InMemory() const {
+  const std::lock_guard lock(mutex_);
+  return end_ - memoryFirst_;
+}
+
 void KeptStream::Keep(const QByteArray& packets,
                       const std::optional<KeyFrameFinder::KeyFrame>& keyFrame) {
   if (keyFrame && keyFrame->seconds)

@@ -63,6 +63,8 @@ class KeptStream {
   // passed over (`offset` moves).
   QByteArray Read(qint64& offset, qint64 maximum, int milliseconds) const;
   Disk OnDisk() const;
+  // How much is held in memory now.
+  qint64 InMemory() const;
 
  private:
   struct Piece {
