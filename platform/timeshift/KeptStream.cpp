@@ -120,20 +120,21 @@ void KeptStream::Spill() {
       std::unique_ptr<RingFile> made = RingFile::Make(bounds_.folder, RingCapacity(bounds_));
       lock.lock();
       ring_ = std::move(made);
-      if (!ring_) {
-        StopDisk();
-        continue;
-      }
+      if (!ring_) StopDisk();
+      // Meanwhile the memory may have been let go.
+      continue;
     }
     const Piece piece = pieces_.front();
     const qint64 pieceEnd = piece.start + piece.bytes.size();
+    // A piece larger than the ring goes in with its newest bytes.
+    const QByteArray written = piece.bytes.last(std::min(piece.bytes.size(), ring_->Capacity()));
+    const qint64 from = pieceEnd - written.size();
     // The ring holds one run of the stream: after bytes lost, it begins again.
-    if (piece.start != ringEnd_) ringFirst_ = ringEnd_ = piece.start;
+    if (from != ringEnd_) ringFirst_ = ringEnd_ = from;
     // Bytes about to be overwritten are let go first, so that no reader takes them.
     ringFirst_ = std::max(ringFirst_, pieceEnd - ring_->Capacity());
-    const QByteArray written = piece.bytes.last(std::min(piece.bytes.size(), ring_->Capacity()));
     lock.unlock();
-    const bool done = ring_->Write(pieceEnd - written.size(), written);
+    const bool done = ring_->Write(from, written);
     lock.lock();
     if (!done) {
       StopDisk();
