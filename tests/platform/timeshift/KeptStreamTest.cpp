@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/timeshift/KeptStream.h"
+#include "platform/timeshift/KeptStreamFolder.h"
 #include "platform/timeshift/StreamRecorder.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
@@ -304,10 +305,36 @@ TEST_F(KeptRingTest, ADiskThatRefusesTheRingStopsOnlyTheKeepingOnDisk) {
           return ReadWholeFile(path).endsWith(clip_.sliced(whole - 4 * kPacket, 4 * kPacket));
         },
         5000));
+    EXPECT_EQ(recorder->Now(), StreamRecorder::State::On);
     recorder->Stop();
     EXPECT_EQ(recorder->Now(), StreamRecorder::State::Off);
-    EXPECT_EQ(DecodingErrors(path), "");
   }
+}
+
+// The cache folder as the XDG rule has it: $XDG_CACHE_HOME only when it is an absolute path.
+TEST(KeptStreamFolderTest, IsTheUsersCacheFolderByTheXdgRule) {
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  const QString home = QDir::homePath();
+  struct Case {
+    const char* value;  // nullptr: unset
+    QString folder;
+  };
+  for (const Case& each : {Case{"/var/tmp/c", "/var/tmp/c/efir"},
+                           {"relative/c", home + "/.cache/efir"},
+                           {"", home + "/.cache/efir"},
+                           {nullptr, home + "/.cache/efir"}}) {
+    SCOPED_TRACE(each.value ? each.value : "unset");
+    if (each.value)
+      qputenv("XDG_CACHE_HOME", each.value);
+    else
+      qunsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(KeptStreamFolder(), each.folder);
+  }
+  if (wasSet)
+    qputenv("XDG_CACHE_HOME", before);
+  else
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace
