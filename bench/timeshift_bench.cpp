@@ -2,11 +2,11 @@
 // full screen do it, on loopback servers. Figures: how long pause (until the engine stands),
 // play on, a 10 s step back and the way back to live take (until the picture moves on from
 // where it was sent),
-// and the connections made meanwhile; the processor's share that keeping and recording a
-// 1080p50 channel (15 Mbit/s) cost, as a share of one core; the pictures dropped while such
-// a channel is recorded; and how far a recording's duration is off what it should hold.
-// Targets: pause and play on <= 0.1 s, a step <= 0.3 s, back to live <= 0.3 s, no new
-// connection; keeping and recording <= 3 % of a core each, no picture dropped because of the
+// and the connections made meanwhile; the processor's share that keeping (in memory, and on
+// into the ring file) and recording a 1080p50 channel (15 Mbit/s) cost, as a share of one core; the
+// pictures dropped while such a channel is recorded; and how far a recording's duration is off what
+// it should hold. Targets: pause and play on <= 0.1 s, a step <= 0.3 s, back to live <= 0.3 s, no
+// new connection; keeping and recording <= 3 % of a core each, no picture dropped because of the
 // recording; the duration within 1 s.
 //
 // timeshift_bench [--rounds=N]: N rounds of each step (5 by default). Runs under a display
@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -150,12 +151,22 @@ Steps TimeSteps(int rounds, const QString& videos) {
   return steps;
 }
 
-// The share of one core that keeping a 1080p50 channel's bytes takes, as they come in pieces.
-double KeepingShare(const QByteArray& clip, double clipSeconds) {
-  KeptStream kept;
+// The share of one core that keeping a 1080p50 channel's bytes takes, as they come in pieces;
+// with a folder, past a small memory into the ring file there, the writer kept up with as a
+// stream's pace lets it.
+double KeepingShare(const QByteArray& clip, double clipSeconds, const QString& folder = {}) {
+  KeptBounds bounds;
+  bounds.folder = folder;
+  if (!folder.isEmpty()) bounds.memoryBytes = clip.size() / 4;
+  KeptStream kept(bounds);
   const double start = ProcessCpuSeconds();
-  for (qsizetype at = 0; at < clip.size(); at += kNetworkPiece)
+  for (qsizetype at = 0; at < clip.size(); at += kNetworkPiece) {
     kept.Append(clip.mid(at, kNetworkPiece));
+    while (kept.InMemory() > bounds.memoryBytes && kept.OnDisk() == KeptStream::Disk::Keeping)
+      QThread::msleep(1);
+  }
+  if (!folder.isEmpty() && kept.OnDisk() != KeptStream::Disk::Keeping)
+    throw std::runtime_error("the ring file could not be written");
   return (ProcessCpuSeconds() - start) / clipSeconds;
 }
 
@@ -240,6 +251,8 @@ int main(int argc, char** argv) try {
   constexpr double kBusySeconds = 20;
   std::printf("1080p50 H.264 at 15 Mbit/s:\n");
   met &= Report("keeping, share of a core", KeepingShare(busy, kBusySeconds), kCoreShareTarget, "");
+  met &= Report("keeping with the ring file, share of a core",
+                KeepingShare(busy, kBusySeconds, folder.filePath("cache")), kCoreShareTarget, "");
   met &=
       Report("recording, share of a core",
              RecordingShare(busy, kBusySeconds, folder.filePath("busy.ts")), kCoreShareTarget, "");

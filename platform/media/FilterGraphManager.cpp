@@ -13,6 +13,7 @@
 #include "platform/streams/PlaylistResolver.h"
 #include "platform/streams/ReadyFeeds.h"
 #include "platform/streams/StreamFeed.h"
+#include "platform/timeshift/KeptStreamFolder.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
   source_.reset();
   kept_.reset();
   if (feed) {
-    kept_ = std::make_shared<KeptStream>();
+    kept_ = std::make_shared<KeptStream>(KeptBounds{.folder = KeptStreamFolder()});
     feed->Buffer().Tap([kept = kept_](const QByteArray& bytes) { kept->Append(bytes); });
     source_ = std::make_unique<FeedSource>(std::move(feed));
   }

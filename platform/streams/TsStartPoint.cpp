@@ -78,25 +78,6 @@ bool AlignedAt(const QByteArray& bytes, qsizetype at) {
 
 std::optional<qsizetype> TsStartPoint::LastKeyFrame(const QByteArray& bytes, qsizetype& from) {
   std::optional<qsizetype> keyFrame;
-  std::optional<qsizetype> started;
-  Scan(bytes, from, keyFrame, started);
-  // The bytes go on from the key frame, after the tables.
-  if (keyFrame && arriving_) *arriving_ += Tables().size() - *keyFrame;
-  return keyFrame;
-}
-
-std::optional<qsizetype> TsStartPoint::LastKeyFrameStart(const QByteArray& bytes, qsizetype& from) {
-  std::optional<qsizetype> keyFrame;
-  std::optional<qsizetype> started;
-  Scan(bytes, from, keyFrame, started);
-  // Nothing is held back for a key frame to become whole.
-  arriving_.reset();
-  arrivingPid_ = -1;
-  return started;
-}
-
-void TsStartPoint::Scan(const QByteArray& bytes, qsizetype& from,
-                        std::optional<qsizetype>& keyFrame, std::optional<qsizetype>& started) {
   // Three packets tell the alignment, once and again after a sync byte is lost.
   while (from + 3 * kPacketSize <= bytes.size() ||
          (aligned_ && from + kPacketSize <= bytes.size())) {
@@ -108,9 +89,11 @@ void TsStartPoint::Scan(const QByteArray& bytes, qsizetype& from,
       }
     }
     TableOrKeyFrame(bytes.constData() + from, from, keyFrame);
-    if (arriving_ == from) started = from;
     from += kPacketSize;
   }
+  // The bytes go on from the key frame, after the tables.
+  if (keyFrame && arriving_) *arriving_ += Tables().size() - *keyFrame;
+  return keyFrame;
 }
 
 void TsStartPoint::TableOrKeyFrame(const char* packet, qsizetype at,

@@ -22,9 +22,6 @@ class TsStartPoint {
   // past the packets looked at, to a packet boundary. A caller given an offset goes on with
   // Tables() followed by `bytes` from that offset, as the next call's `bytes`.
   std::optional<qsizetype> LastKeyFrame(const QByteArray& bytes, qsizetype& from);
-  // As LastKeyFrame, but where the last key frame among these packets starts, whole or not,
-  // for a caller that keeps every byte.
-  std::optional<qsizetype> LastKeyFrameStart(const QByteArray& bytes, qsizetype& from);
 
   // The latest program association and program map packets seen, to go before a key frame.
   QByteArray Tables() const;
@@ -33,8 +30,6 @@ class TsStartPoint {
   bool Aligned() const { return aligned_; }
 
  private:
-  void Scan(const QByteArray& bytes, qsizetype& from, std::optional<qsizetype>& keyFrame,
-            std::optional<qsizetype>& started);
   void TableOrKeyFrame(const char* packet, qsizetype at, std::optional<qsizetype>& keyFrame);
 
   bool aligned_ = false;
