@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/streams/TsStartPoint.h"
+#include "platform/ts/TsStartPoint.h"
 
 class KeptStream {
  public:

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/streams/M3uPlaylist.h"
+#include "platform/ts/TsStartPoint.h"
