@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<qsizetype> keyFrame = startPoint.LastKeyFrame(held, scanned);
     Require(scanned >= from && scanned <= held.size(), "the scan moves on within the bytes");
     if (!keyFrame) continue;
-    Require(*keyFrame >= from && *keyFrame < scanned, "the key frame is among the bytes looked at");
+    // A key frame is told once its stream's next picture begins: it may have started in an
+    // earlier piece.
+    Require(*keyFrame >= 0 && *keyFrame < scanned, "the key frame is among the bytes looked at");
     RequireVideoStart(held, *keyFrame);
     const QByteArray tables = startPoint.Tables();
     RequireWholePackets(tables, tables.size());

@@ -1,4 +1,3 @@
 #pragma once
 
-#include "platform/streams/M3uPlaylist.h"
 #include "platform/ts/TsStartPoint.h"
