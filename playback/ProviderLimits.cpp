@@ -5,8 +5,8 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/feeds/FeedTimings.h"
-#include "platform/feeds/StreamFeed.h"
 #include "platform/media/ComInstance.h"
+#include "platform/streams/StreamAddress.h"
 
 namespace {
 

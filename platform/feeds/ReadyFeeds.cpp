@@ -8,6 +8,7 @@
 
 #include "platform/feeds/FeedTimings.h"
 #include "platform/streams/AddressParts.h"
+#include "platform/streams/StreamAddress.h"
 #include "platform/ts/TsStartPoint.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/feeds/StreamFeed.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 #include <algorithm>
 #include <set>
 
@@ -40,14 +39,6 @@ bool OtherConnected(const StreamFeed& feed) {
 }
 
 }  // namespace
-
-QString ProviderOf(const QByteArray& address) {
-  const QUrl url(QString::fromUtf8(SplitStreamAddress(address).location));
-  const int defaultPort = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
-  return QStringLiteral("%1://%2:%3")
-      .arg(url.scheme().toLower(), url.host().toLower())
-      .arg(url.port(defaultPort));
-}
 
 void PlayingFrom(const QByteArray& address) {
   PlayingProvider() = address.isEmpty() ? QString() : ProviderOf(address);

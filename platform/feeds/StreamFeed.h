@@ -72,9 +72,6 @@ class StreamFeed {
   QElapsedTimer opened_;
 };
 
-// The provider of an address: its scheme, host and port ("http://host:8080").
-QString ProviderOf(const QByteArray& address);
-
 // The stream of `address` plays from now on (empty: none does), whoever reads it: its
 // connection counts as one to its provider when a feed is made. GUI thread only.
 void PlayingFrom(const QByteArray& address);
