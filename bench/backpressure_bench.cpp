@@ -14,9 +14,9 @@
 #include <memory>
 #include <thread>
 
-#include "platform/streams/FeedBuffer.h"
-#include "platform/streams/HlsStart.h"
-#include "platform/streams/StreamFeed.h"
+#include "platform/feeds/StreamFeed.h"
+#include "platform/hls/HlsStart.h"
+#include "platform/pipe/FeedBuffer.h"
 #include "support/streaming/ScriptedServer.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/com/ComPtr.h"
+#include "platform/feeds/FeedTimings.h"
 #include "platform/media/ComInstance.h"
-#include "platform/streams/FeedTimings.h"
-#include "platform/streams/StreamFeed.h"
+#include "platform/streams/StreamAddress.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "channels/guide/DroppedGuide.h"
 #include "channels/guide/ProgrammeGuide.h"
 #include "channels/list/ValueListEditor.h"
+#include "platform/feeds/PlaylistSource.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/streams/AddressParts.h"
 #include "platform/streams/M3uPlaylist.h"
-#include "platform/streams/PlaylistSource.h"
 
 namespace {
 

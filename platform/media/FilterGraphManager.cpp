@@ -7,12 +7,12 @@
 #include <chrono>
 
 #include "platform/com/ComObject.h"
+#include "platform/feeds/PlaylistResolver.h"
+#include "platform/feeds/ReadyFeeds.h"
+#include "platform/feeds/StreamFeed.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/media/VolumeScale.h"
 #include "platform/media/engine/PlayerPool.h"
-#include "platform/streams/PlaylistResolver.h"
-#include "platform/streams/ReadyFeeds.h"
-#include "platform/streams/StreamFeed.h"
 #include "platform/timeshift/KeptStreamFolder.h"
 
 namespace {

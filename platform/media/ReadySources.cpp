@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "platform/com/ComObject.h"
-#include "platform/streams/ReadyFeeds.h"
+#include "platform/feeds/ReadyFeeds.h"
 
 namespace {
 

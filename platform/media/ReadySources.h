@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "platform/com/Unknown.h"
+#include "platform/feeds/ReadyReport.h"
 #include "platform/media/FilterGraph.h"
-#include "platform/streams/ReadyReport.h"
 
 inline constexpr CLSID CLSID_ReadySources{
     0x14E4C66C, 0x28B6, 0x4685, {0x8B, 0x3C, 0xB9, 0x5A, 0x84, 0x8A, 0x6D, 0xAF}};

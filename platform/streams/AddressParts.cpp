@@ -44,16 +44,14 @@ bool IsPlaylistPath(const QString& path) {
 }
 
 bool IsPlaylistName(const QString& address) {
-  const qsizetype bar = address.lastIndexOf(u'|');
-  return IsPlaylistPath(QUrl(bar < 0 ? address : address.left(bar)).path());
+  return IsPlaylistPath(QUrl(SplitAtFields(QStringView(address)).location.toString()).path());
 }
 
 bool IsFileUrl(QStringView address) { return address.startsWith(u"file:", Qt::CaseInsensitive); }
 
 QString LastPathPart(const QString& address) {
   // Header fields after a "|" are no part of the path.
-  const qsizetype bar = address.lastIndexOf(u'|');
-  const QString location = bar < 0 ? address : address.left(bar);
+  const QString location = SplitAtFields(QStringView(address)).location.toString();
   const QUrl url = HasScheme(location) ? QUrl(location) : QUrl::fromLocalFile(location);
   // Decoded for reading, but a line break or another control character stays encoded: the
   // name is one line.

@@ -4,8 +4,33 @@
 // network, or one over http(s), or a file: URL, and the name an entry gets when nothing better
 // is known. The one place that decides each.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <type_traits>
+
+// An address split at its last "|": where the stream is, and the header fields for its server
+// written after it ("User-Agent=Foo&Referer=..."), nullopt when it has no "|". The one place
+// that splits an address so, as text or as bytes.
+template <typename View>
+struct AddressSplit {
+  View location;
+  std::optional<View> fields;
+};
+
+template <typename View>
+AddressSplit<View> SplitAtFields(View address) {
+  qsizetype bar = -1;
+  if constexpr (std::is_same_v<View, QStringView>) {
+    bar = address.lastIndexOf(u'|');
+  } else {
+    static_assert(std::is_same_v<View, QByteArrayView>);
+    bar = address.lastIndexOf('|');
+  }
+  if (bar < 0) return {address, std::nullopt};
+  return {address.first(bar), address.sliced(bar + 1)};
+}
 
 // Whether the address starts with a scheme ("http:", "udp:", "file:", ...). A one-letter
 // prefix is no scheme: it is a drive letter.

@@ -83,9 +83,9 @@ QString HeaderFieldOf(QStringView key) {
 
 // Whether the header fields after an address's "|" name `field`.
 bool AddressNamesField(QStringView address, QStringView field) {
-  const qsizetype bar = address.indexOf(u'|');
-  if (bar < 0) return false;
-  for (const QStringView part : address.sliced(bar + 1).tokenize(u'&')) {
+  const std::optional<QStringView> fields = SplitAtFields(address).fields;
+  if (!fields) return false;
+  for (const QStringView part : fields->tokenize(u'&')) {
     if (part.left(part.indexOf(u'=')).trimmed().compare(field, Qt::CaseInsensitive) == 0)
       return true;
   }

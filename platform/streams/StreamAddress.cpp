@@ -1,5 +1,7 @@
 #include "platform/streams/StreamAddress.h"
 
+#include <QString>
+#include <QUrl>
 #include <algorithm>
 
 #include "platform/streams/AddressParts.h"
@@ -32,10 +34,11 @@ void AddField(StreamAddress& address, const QByteArray& name, QByteArray value) 
 }  // namespace
 
 StreamAddress SplitStreamAddress(const QByteArray& address) {
-  const qsizetype bar = address.lastIndexOf('|');
-  if (bar < 0 || !IsHttpAddress(QString::fromUtf8(address.left(8)))) return {address, {}, {}, {}};
-  StreamAddress split{address.left(bar), {}, {}, {}};
-  for (const QByteArray& field : address.sliced(bar + 1).split('&')) {
+  const AddressSplit<QByteArrayView> parts = SplitAtFields(QByteArrayView(address));
+  if (!parts.fields || !IsHttpAddress(QString::fromUtf8(address.left(8))))
+    return {address, {}, {}, {}};
+  StreamAddress split{parts.location.toByteArray(), {}, {}, {}};
+  for (const QByteArray& field : parts.fields->toByteArray().split('&')) {
     const qsizetype equals = field.indexOf('=');
     if (equals < 0) continue;
     const QByteArray name = field.first(equals).trimmed();
@@ -43,4 +46,12 @@ StreamAddress SplitStreamAddress(const QByteArray& address) {
     if (IsToken(name) && IsSafeValue(value)) AddField(split, name, std::move(value));
   }
   return split;
+}
+
+QString ProviderOf(const QByteArray& address) {
+  const QUrl url(QString::fromUtf8(SplitStreamAddress(address).location));
+  const int defaultPort = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+  return QStringLiteral("%1://%2:%3")
+      .arg(url.scheme().toLower(), url.host().toLower())
+      .arg(url.port(defaultPort));
 }

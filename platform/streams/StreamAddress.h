@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 struct HeaderField {
   QByteArray name;
@@ -25,3 +26,7 @@ struct StreamAddress {
 // whose value holds a line break or a NUL once decoded, is dropped: it could add fields of
 // its own to the request.
 StreamAddress SplitStreamAddress(const QByteArray& address);
+
+// The provider of an address: its scheme, host and port ("http://host:8080"), what the limit
+// on connections is kept for.
+QString ProviderOf(const QByteArray& address);

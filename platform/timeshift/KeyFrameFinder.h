@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <optional>
 
-#include "platform/streams/TsStartPoint.h"
+#include "platform/ts/TsStartPoint.h"
 
 class KeyFrameFinder {
  public:

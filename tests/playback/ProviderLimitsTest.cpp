@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/com/ComLibrary.h"
-#include "platform/streams/FeedTimings.h"
-#include "platform/streams/ReadyFeeds.h"
+#include "platform/feeds/FeedTimings.h"
+#include "platform/feeds/ReadyFeeds.h"
 #include "playback/ProviderLimits.h"
 #include "support/streaming/ScriptedServer.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/streams/StreamFeed.h"
+#include "platform/feeds/StreamFeed.h"
 
 struct mpv_handle;
 

@@ -141,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
              "C|http://h.example/c.ts|User-Agent=Own&Referer=http://attr.example/",
              "D|http://h.example/d.ts|User-Agent=Bare", "E|rtsp://h.example/e",
              "F|http://h.example/f.ts"}},
+        PlaylistCase{"TheAddresssOwnFieldsAreThoseAfterItsLastBar",
+                     "#EXTM3U\n#EXTINF:-1 user-agent=\"Attr\",G\n"
+                     "http://h.example/g|x?y|User-Agent=Own\n",
+                     kNetwork,
+                     {"G|http://h.example/g|x?y|User-Agent=Own"}},
         PlaylistCase{
             "EmptyPlaylist", "#EXTM3U\n\n# nothing here\n#EXTINF:-1,Orphan\n", kNetwork, {}},
         PlaylistCase{"NetworkPlaylistNamesOnlyNetworkStreams",

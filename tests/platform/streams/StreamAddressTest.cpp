@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/streams/StreamAddress.h"
 
 namespace {
@@ -74,5 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         AddressCase{"LocalPathsHaveNone", "/home/u/a|b.ts", "/home/u/a|b.ts", {}, {}, {}}),
     [](const testing::TestParamInfo<AddressCase>& info) { return info.param.label; });
+
+// Connections are counted per provider: two addresses share one only when their scheme, host
+// and port do, whatever their paths, cases and header fields.
+TEST(ProviderOfTest, IsTheSchemeHostAndPort) {
+  const std::pair<QByteArray, QString> cases[] = {
+      {"http://h.example/a.ts", "http://h.example:80"},
+      {"HTTP://H.Example:80/b.ts|User-Agent=U", "http://h.example:80"},
+      {"https://h.example/live/c.m3u8", "https://h.example:443"},
+      {"http://h.example:8080/d|Referer=http://other.example:9/", "http://h.example:8080"},
+      {"http://[::1]:8016/e.ts", "http://::1:8016"},
+  };
+  for (const auto& [address, provider] : cases)
+    EXPECT_EQ(ProviderOf(address), provider) << address.constData();
+}
 
 }  // namespace

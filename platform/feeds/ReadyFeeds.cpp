@@ -1,0 +1,158 @@
+#include "platform/feeds/ReadyFeeds.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTimer>
+#include <map>
+#include <optional>
+
+#include "platform/feeds/FeedTimings.h"
+#include "platform/streams/AddressParts.h"
+#include "platform/streams/StreamAddress.h"
+#include "platform/ts/TsStartPoint.h"
+
+namespace {
+
+struct Ready {
+  std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
+  QByteArray userAgent;
+  QTimer check;
+  std::function<void(const ReadyReport&)> hear;
+};
+
+void Check();
+
+std::unique_ptr<Ready> ready;
+bool ended = false;
+
+void End() {
+  ready.reset();
+  ended = true;
+}
+
+// Null once the application has ended.
+Ready* State() {
+  if (!ready && !ended) {
+    ready = std::make_unique<Ready>();
+    QObject::connect(&ready->check, &QTimer::timeout, &ready->check, Check);
+    // The feeds end with the application, while their network thread may still run.
+    qAddPostRoutine(End);
+  }
+  return ready.get();
+}
+
+// Told once the caller's own calls have returned: the one who hears may keep others ready.
+void Tell(ReadyReport report) {
+  Ready* state = State();
+  if (!state || !state->hear) return;
+  QMetaObject::invokeMethod(
+      &state->check,
+      [report = std::move(report)] {
+        if (State() && State()->hear) State()->hear(report);
+      },
+      Qt::QueuedConnection);
+}
+
+std::shared_ptr<StreamFeed> ReadyFeed(const QByteArray& address, const QByteArray& userAgent,
+                                      const std::optional<HlsStart>& hls) {
+  auto feed = hls ? std::make_shared<StreamFeed>(address, userAgent, *hls)
+                  : std::make_shared<StreamFeed>(address, userAgent);
+  feed->KeepReady(true);
+  return feed;
+}
+
+// A ready connection that brought a playlist is read on as an HLS channel from it; one named
+// as a playlist is one from the start.
+std::shared_ptr<StreamFeed> StartReady(const QByteArray& address, const QByteArray& userAgent) {
+  const bool named = IsPlaylistName(QString::fromUtf8(address));
+  return ReadyFeed(address, userAgent, named ? std::optional<HlsStart>(HlsStart{}) : std::nullopt);
+}
+
+bool CameAsPlaylist(const StreamFeed& feed) {
+  return feed.Buffer().Ending() == FeedBuffer::End::Finished && feed.HoldsPlaylist();
+}
+
+// A playlist on its way is read on as an HLS channel once whole.
+bool TransportStream(const StreamFeed& feed) {
+  const QByteArray head = feed.Buffer().Head(1);
+  return !feed.Buffer().NotTransportStream() &&
+         (head.isEmpty() || head[0] == TsStartPoint::kSync || feed.HoldsPlaylist());
+}
+
+void Check() {
+  if (!State()) return;
+  Ready& ready = *State();
+  for (auto entry = ready.feeds.begin(); entry != ready.feeds.end();) {
+    if (CameAsPlaylist(*entry->second)) {
+      FeedBuffer& buffer = entry->second->Buffer();
+      entry->second = ReadyFeed(entry->first, ready.userAgent,
+                                HlsStart{buffer.TakeAll(), buffer.Responses().location});
+    }
+    const StreamFeed& feed = *entry->second;
+    const FeedBuffer::End end = feed.Buffer().Ending();
+    const FeedOutcome outcome = feed.Buffer().Outcomes();
+    if (end != FeedBuffer::End::None) {
+      Tell({ReadyReport::What::Ended, entry->first, feed.Provider(), outcome.end, outcome.status,
+            feed.Concurrent(), std::nullopt});
+    } else if (!TransportStream(feed)) {
+      Tell({ReadyReport::What::NoTransportStream, entry->first, feed.Provider(), outcome.end, 0,
+            feed.Concurrent(), std::nullopt});
+    }
+    const bool keep = end == FeedBuffer::End::None && TransportStream(feed);
+    entry = keep ? std::next(entry) : ready.feeds.erase(entry);
+  }
+  if (ready.feeds.empty()) ready.check.stop();
+}
+
+}  // namespace
+
+namespace readyfeeds {
+
+void KeepReady(const QList<QByteArray>& addresses) {
+  if (!State()) return;
+  Ready& ready = *State();
+  std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
+  for (const QByteArray& address : addresses) {
+    if (ready.feeds.contains(address) || !IsHttpAddress(QString::fromUtf8(address))) continue;
+    ready.feeds.emplace(address, StartReady(address, ready.userAgent));
+  }
+  if (!ready.feeds.empty()) ready.check.start(CurrentFeedTimings().check);
+}
+
+std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent) {
+  if (!State()) return nullptr;
+  Ready& ready = *State();
+  ready.userAgent = userAgent;
+  Check();
+  const auto found = ready.feeds.find(address);
+  if (found == ready.feeds.end()) return nullptr;
+  std::shared_ptr<StreamFeed> feed = std::move(found->second);
+  ready.feeds.erase(found);
+  feed->KeepReady(false);
+  return feed;
+}
+
+void PlayingBroke(const QByteArray& address) {
+  if (!State()) return;
+  const QString provider = ProviderOf(address);
+  std::optional<std::chrono::milliseconds> youngest;
+  for (const auto& [readyAddress, feed] : State()->feeds) {
+    const std::chrono::milliseconds open(feed->MillisecondsOpen());
+    if (feed->Provider() == provider && (!youngest || open < *youngest)) youngest = open;
+  }
+  Tell({ReadyReport::What::PlayingBroke, address, provider, TransferEnd::Finished, 0, false,
+        youngest});
+}
+
+void OnReport(std::function<void(const ReadyReport&)> hear) {
+  if (State()) State()->hear = std::move(hear);
+}
+
+qsizetype ReadyBytes() {
+  qsizetype bytes = 0;
+  if (!State()) return bytes;
+  for (const auto& [address, feed] : State()->feeds) bytes += feed->Buffer().Held();
+  return bytes;
+}
+
+}  // namespace readyfeeds
