@@ -75,11 +75,21 @@ TEST_F(RecordingSessionEndTest, SigtermEndsTheFileCleanly) {
   ASSERT_TRUE(efir_.WaitUntilIdle());
   // Once the window is there, a window manager takes it over and gives it full screen later.
   const std::unique_ptr<WindowManager> manager = ManagerOf(server_.Name());
-  display_.DoubleClick(window->id, EfirLayout::ListRow(1));
-  ASSERT_TRUE(WaitUntil([&] { return provider.Open() == 1; }, 10'000));
+  // The manager may still be taking the window over: the double click is made again until the
+  // channel opens.
+  QElapsedTimer clicked;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (!clicked.isValid() || clicked.elapsed() > 2000) {
+          display_.DoubleClick(window->id, EfirLayout::ListRow(1));
+          clicked.start();
+        }
+        return provider.Open() == 1;
+      },
+      15'000));
   // Full screen, once the picture has come that a double click goes to.
   const int windowWidth = Width(server_.Name(), window->id);
-  QElapsedTimer clicked;
+  clicked.invalidate();
   ASSERT_TRUE(WaitUntil(
       [&] {
         if (!clicked.isValid() || clicked.elapsed() > 1500) {
