@@ -3,7 +3,14 @@
 #include "KeyFramePicture.h"
 #include "KeyFrameUnit.h"
 
-KeyFrameDecoder::KeyFrameDecoder(QObject* parent) : QObject(parent) {}
+// The codec is opened for each picture on the thread, so that making the decoder costs only
+// the thread's start.
+KeyFrameDecoder::KeyFrameDecoder(QObject* parent)
+    : QObject(parent), worker_(std::make_unique<QObject>()) {
+  thread_.setObjectName("key frame");
+  worker_->moveToThread(&thread_);
+  thread_.start(QThread::LowPriority);
+}
 
 // The thread ends before the worker goes; a picture still posted to this object goes with it.
 KeyFrameDecoder::~KeyFrameDecoder() {
@@ -12,17 +19,8 @@ KeyFrameDecoder::~KeyFrameDecoder() {
   thread_.wait();
 }
 
-void KeyFrameDecoder::Start() {
-  if (worker_) return;
-  thread_.setObjectName("key frame");
-  worker_ = std::make_unique<QObject>();
-  worker_->moveToThread(&thread_);
-  thread_.start(QThread::LowPriority);
-}
-
 // The worker's work runs while this object lives: the destructor waits for it.
 void KeyFrameDecoder::Decode(const QByteArray& stream) {
-  Start();
   const unsigned request = ++*latest_;
   QMetaObject::invokeMethod(worker_.get(), [this, latest = latest_, request, stream] {
     if (*latest != request) return;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Decodes the first key frame of a stream on a thread of its own, started on first use, and
-// hands its picture to the thread that owns the decoder. Only the latest request counts: a
-// picture of one given up is never handed over.
+// Decodes the first key frame of a stream on a thread of its own, and hands its picture to the
+// thread that owns the decoder. Only the latest request counts: a picture of one given up is
+// never handed over. Decode and Cancel may be called from any thread while the decoder lives.
 
 #include <QByteArray>
 #include <QImage>
@@ -29,8 +29,6 @@ class KeyFrameDecoder : public QObject {
   void Decoded(const QImage& picture);
 
  private:
-  void Start();
-
   QThread thread_;
   std::unique_ptr<QObject> worker_;
   // Counts the requests, so that an answer can tell whether it is still wanted.
