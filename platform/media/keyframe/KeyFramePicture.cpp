@@ -1,26 +1,22 @@
 #include "KeyFramePicture.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <memory>
+
+#include "CodecLibrary.h"
 
 namespace {
 
 struct CodecContextFree {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+  void operator()(AVCodecContext* context) const { Codec()->freeContext(&context); }
 };
 struct FrameFree {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { Codec()->freeFrame(&frame); }
 };
 struct PacketFree {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { Codec()->freePacket(&packet); }
 };
 struct ScaleFree {
-  void operator()(SwsContext* scale) const { sws_freeContext(scale); }
+  void operator()(SwsContext* scale) const { Codec()->freeScaleContext(scale); }
 };
 
 AVCodecID CodecIdOf(KeyFrameCoding coding) {
@@ -36,9 +32,9 @@ AVCodecID CodecIdOf(KeyFrameCoding coding) {
 }
 
 std::unique_ptr<AVCodecContext, CodecContextFree> OpenDecoder(KeyFrameCoding coding) {
-  const AVCodec* codec = avcodec_find_decoder(CodecIdOf(coding));
+  const AVCodec* codec = Codec()->findDecoder(CodecIdOf(coding));
   if (codec == nullptr) return nullptr;
-  std::unique_ptr<AVCodecContext, CodecContextFree> context(avcodec_alloc_context3(codec));
+  std::unique_ptr<AVCodecContext, CodecContextFree> context(Codec()->allocContext(codec));
   if (!context) return nullptr;
   // Slices in parallel where the stream has them; frame threads would only add delay.
   context->thread_count = 0;
@@ -46,23 +42,23 @@ std::unique_ptr<AVCodecContext, CodecContextFree> OpenDecoder(KeyFrameCoding cod
   context->flags |= AV_CODEC_FLAG_LOW_DELAY;
   // A damaged picture fails rather than being patched up: nothing is better than garbage.
   context->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER | AV_EF_CAREFUL;
-  if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+  if (Codec()->open(context.get(), codec, nullptr) < 0) return nullptr;
   return context;
 }
 
 // The one frame that the whole picture, and the end of the stream, give.
 std::unique_ptr<AVFrame, FrameFree> DecodedFrame(AVCodecContext* context,
                                                  const QByteArray& picture) {
-  std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  if (!packet || !frame || av_new_packet(packet.get(), static_cast<int>(picture.size())) < 0) {
+  std::unique_ptr<AVPacket, PacketFree> packet(Codec()->allocPacket());
+  std::unique_ptr<AVFrame, FrameFree> frame(Codec()->allocFrame());
+  if (!packet || !frame || Codec()->newPacket(packet.get(), static_cast<int>(picture.size())) < 0) {
     return nullptr;
   }
   std::copy(picture.cbegin(), picture.cend(), reinterpret_cast<char*>(packet->data));
-  if (avcodec_send_packet(context, packet.get()) < 0 || avcodec_send_packet(context, nullptr) < 0) {
+  if (Codec()->sendPacket(context, packet.get()) < 0 || Codec()->sendPacket(context, nullptr) < 0) {
     return nullptr;
   }
-  if (avcodec_receive_frame(context, frame.get()) < 0) return nullptr;
+  if (Codec()->receiveFrame(context, frame.get()) < 0) return nullptr;
   // A picture the decoder had to patch up is not one to show.
   if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0) {
     return nullptr;
@@ -79,15 +75,15 @@ int DisplayWidth(const AVFrame& frame) {
 
 std::optional<QImage> ToImage(const AVFrame& frame) {
   const int width = DisplayWidth(frame);
-  std::unique_ptr<SwsContext, ScaleFree> scale(
-      sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width,
-                     frame.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  std::unique_ptr<SwsContext, ScaleFree> scale(Codec()->scaleContext(
+      frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width, frame.height,
+      AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scale) return std::nullopt;
   QImage image(width, frame.height, QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
   uint8_t* const planes[] = {image.bits()};
   const int strides[] = {static_cast<int>(image.bytesPerLine())};
-  if (sws_scale(scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+  if (Codec()->scale(scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
       frame.height) {
     return std::nullopt;
   }
@@ -97,7 +93,7 @@ std::optional<QImage> ToImage(const AVFrame& frame) {
 }  // namespace
 
 std::optional<QImage> DecodeKeyFrame(const KeyFrameUnit& unit) {
-  if (unit.picture.isEmpty()) return std::nullopt;
+  if (unit.picture.isEmpty() || !Codec()) return std::nullopt;
   const auto context = OpenDecoder(unit.coding);
   if (!context) return std::nullopt;
   const auto frame = DecodedFrame(context.get(), unit.picture);
