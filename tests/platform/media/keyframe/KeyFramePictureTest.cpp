@@ -5,7 +5,9 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/media/keyframe/KeyFrameCatcher.h"
 #include "platform/media/keyframe/KeyFrameDecoder.h"
 #include "platform/media/keyframe/KeyFramePicture.h"
 #include "platform/media/keyframe/KeyFrameUnit.h"
@@ -113,6 +115,32 @@ TEST(KeyFramePictureTest, ShowsNothingOfADamagedPicture) {
     }
     DecodeKeyFrame(garbled);
   }
+}
+
+// What a viewer joining mid-stream gets: pieces that start anywhere, even inside a packet.
+TEST(KeyFrameCatcherTest, HandsOverTheFirstWholeKeyFrameOnceFromAnyJoin) {
+  const QByteArray clip = StartOf(testmedia::BroadcastClip(0), 6 * 1024 * 1024);
+  for (const qsizetype join : {qsizetype{0}, qsizetype{188 * 1000 + 77}, qsizetype{2'000'001}}) {
+    std::vector<QByteArray> found;
+    KeyFrameCatcher catcher([&](const QByteArray& stream) { found.push_back(stream); });
+    for (qsizetype at = join; at < clip.size(); at += 1316) catcher.Arrived(clip.mid(at, 1316));
+    ASSERT_EQ(found.size(), 1U) << "joined at " << join;
+    const auto unit = FirstKeyFrameUnit(found[0]);
+    ASSERT_TRUE(unit) << "joined at " << join;
+    EXPECT_TRUE(DecodeKeyFrame(*unit)) << "joined at " << join;
+  }
+}
+
+TEST(KeyFrameCatcherTest, LetsGoOfWhatIsNoTransportStreamAndOfWhatIsDetached) {
+  int found = 0;
+  KeyFrameCatcher noise([&](const QByteArray& /*stream*/) { ++found; });
+  noise.Arrived(QByteArray(8192, 'x'));
+  noise.Arrived(StartOf(testmedia::BroadcastClip(0)));
+  EXPECT_EQ(found, 0) << "a stream that starts with other bytes is let go";
+  KeyFrameCatcher detached([&](const QByteArray& /*stream*/) { ++found; });
+  detached.Detach();
+  detached.Arrived(StartOf(testmedia::BroadcastClip(0)));
+  EXPECT_EQ(found, 0);
 }
 
 TEST(KeyFrameDecoderTest, HandsOverOnlyTheLatestRequestsPicture) {
