@@ -79,6 +79,9 @@ constexpr int kPictureTimeoutMs = 15000;
 // Ours, after the stream's limit.
 constexpr double kMedianTarget = 0.1;
 constexpr double kP90Target = 0.2;
+// A fed stream's first key frame on screen, from when it has arrived whole.
+constexpr double kColdKeyFrameMedian = 0.05;
+constexpr double kColdKeyFrameP90 = 0.1;
 // Against the stock options: where they take long, ours take at most this share of it.
 constexpr double kStockShare = 0.55;
 constexpr double kStockSlow = 0.5;
@@ -268,6 +271,18 @@ void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
   std::fflush(stdout);
 }
 
+// The kind with its HTTP addresses stripped of their media suffix, so that efir fetches the
+// streams itself and shows the first key frame it decodes before the engine's picture; none
+// for a kind the engine reads itself however it is named (UDP, MMS).
+std::optional<Kind> FedKind(const Kind& kind) {
+  Kind fed = kind;
+  for (QString& address : fed.addresses) {
+    if (!address.startsWith("http://") || !address.endsWith(".ts")) return std::nullopt;
+    address.chop(3);
+  }
+  return fed;
+}
+
 // Measures the kind with every profile and says whether efir's targets hold on it; with
 // `efirOnly`, with efir's options alone, for tuning them, and says nothing of the targets.
 bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOnly) {
@@ -277,15 +292,24 @@ bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOn
     results.push_back(Zap(window, kind, profile.profile, switches));
     Print(kind, profile.name, results.back());
   }
+  std::optional<Zapping> fed;
+  if (const std::optional<Kind> fedKind = FedKind(kind); fedKind && !kind.soundOnly) {
+    fed = Zap(window, *fedKind, PlayerProfile::Efir, switches);
+    Print(*fedKind, "first key frame on screen", *fed);
+  }
   if (efirOnly) return false;
   const Zapping& efir = results[0];
   const Zapping& stock = results[1];
   const double stockBound = stock.onScreen.median > kStockSlow ? kStockShare * stock.onScreen.median
                                                                : stock.onScreen.median;
   const bool met = efir.missed == 0 && efir.ours.median <= kMedianTarget &&
-                   efir.ours.p90 <= kP90Target && efir.onScreen.median <= stockBound;
-  std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s: %s\n",
-              kind.description, kMedianTarget, kP90Target, stockBound, met ? "met" : "NOT met");
+                   efir.ours.p90 <= kP90Target && efir.onScreen.median <= stockBound &&
+                   (!fed || (fed->missed == 0 && fed->ours.median <= kColdKeyFrameMedian &&
+                             fed->ours.p90 <= kColdKeyFrameP90));
+  std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s%s: %s\n",
+              kind.description, kMedianTarget, kP90Target, stockBound,
+              fed ? ", first key frame median <= 0.05 s, p90 <= 0.1 s" : "",
+              met ? "met" : "NOT met");
   return met;
 }
 

@@ -18,6 +18,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://efir.example.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the scan of the linked libraries cannot see, because it is loaded at run time: the
-# player engine, the Tahoma font of the window, and Qt's X11 and Wayland platform plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, fonts-wine, qt6-qpa-plugins, qt6-wayland")
+# player engine, the codecs of the first key frame efir decodes itself, the Tahoma font of the
+# window, and Qt's X11 and Wayland platform plugins.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpv2, libavcodec59, libswscale6, fonts-wine, qt6-qpa-plugins, qt6-wayland")
 include(CPack)

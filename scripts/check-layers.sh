@@ -27,6 +27,7 @@ declare -A forbidden=(
   [platform/guide]="platform/com platform/ini platform/forms platform/streams platform/pipe platform/ts platform/hls platform/feeds platform/desktop platform/media platform/timeshift"
   [platform/media/engine]="platform/media"
   [platform/media/video]="platform/media platform/media/engine"
+  [platform/media/keyframe]="platform/media"
   [channels]="playback"
   [playback]="channels"
 )

@@ -4,15 +4,15 @@
 #   install-deps.sh test   that, and what the tests, the benchmarks and the checks add (make test)
 set -euo pipefail
 
-# The compiler and the build tools, Qt and the player engine, Qt's X11 and Wayland plugins, the
-# Tahoma font of the window, rsvg-convert for the icons, ffmpeg for the first run's demo clip,
-# dpkg-shlibdeps and file for the package's dependencies, man-db for `man efir` once it is
-# installed, libcurl for every connection efir makes itself, and expat and zlib for the
-# programme guide.
+# The compiler and the build tools, Qt and the player engine, libavcodec for the first key frame
+# efir decodes itself, Qt's X11 and Wayland plugins, the Tahoma font of the window, rsvg-convert
+# for the icons, ffmpeg for the first run's demo clip, dpkg-shlibdeps and file for the
+# package's dependencies, man-db for `man efir` once it is installed, libcurl for every
+# connection efir makes itself, and expat and zlib for the programme guide.
 run_packages=(
   build-essential make cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-qpa-plugins qt6-wayland
-  libmpv-dev
+  libmpv-dev libavcodec-dev libavutil-dev libswscale-dev
   libexpat1-dev zlib1g-dev libcurl4-openssl-dev
   fonts-wine
   librsvg2-bin ffmpeg

@@ -55,6 +55,7 @@ FilterGraphManager::FilterGraphManager(std::unique_ptr<Player> player,
 
 FilterGraphManager::~FilterGraphManager() {
   watch_.reset();
+  StopCatchingKeyFrame();
   recorder_.reset();
   if (window_) window_->Retire();
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
@@ -147,9 +148,13 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
                                      BusyScope& busy, const QDeadlineTimer& deadline) {
   source_.reset();
   kept_.reset();
+  StopCatchingKeyFrame();
   if (feed) {
     kept_ = std::make_shared<KeptStream>(KeptBounds{.folder = KeptStreamFolder()});
-    feed->Buffer().Tap([kept = kept_](const QByteArray& bytes) { kept->Append(bytes); });
+    feed->Buffer().Tap([kept = kept_, catcher = CatchKeyFrame()](const QByteArray& bytes) {
+      kept->Append(bytes);
+      catcher->Arrived(bytes);
+    });
     source_ = std::make_unique<FeedSource>(std::move(feed));
   }
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
@@ -157,6 +162,25 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
   while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() &&
          !BusyScope::CloseWaiting() && !aborted_)
     busy.ProcessEvents(static_cast<int>(deadline.remainingTime()));
+}
+
+std::shared_ptr<KeyFrameCatcher> FilterGraphManager::CatchKeyFrame() {
+  if (!keyFrameDecoder_) {
+    keyFrameDecoder_ = std::make_unique<KeyFrameDecoder>();
+    QObject::connect(keyFrameDecoder_.get(), &KeyFrameDecoder::Decoded, watch_.get(),
+                     [this](const QImage& picture) {
+                       if (window_) window_->ShowStandIn(picture);
+                     });
+  }
+  keyFrameCatcher_ = std::make_shared<KeyFrameCatcher>(
+      [decoder = keyFrameDecoder_.get()](const QByteArray& stream) { decoder->Decode(stream); });
+  return keyFrameCatcher_;
+}
+
+void FilterGraphManager::StopCatchingKeyFrame() {
+  if (keyFrameCatcher_) keyFrameCatcher_->Detach();
+  keyFrameCatcher_.reset();
+  if (keyFrameDecoder_) keyFrameDecoder_->Cancel();
 }
 
 HRESULT FilterGraphManager::Abort() {

@@ -16,6 +16,8 @@
 #include "platform/media/TimeShift.h"
 #include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/Player.h"
+#include "platform/media/keyframe/KeyFrameCatcher.h"
+#include "platform/media/keyframe/KeyFrameDecoder.h"
 #include "platform/media/video/VideoWindowWidget.h"
 #include "platform/timeshift/KeptStream.h"
 #include "platform/timeshift/StreamRecorder.h"
@@ -83,6 +85,10 @@ class FilterGraphManager final : public IGraphBuilder,
   void OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed, BusyScope& busy,
                    const QDeadlineTimer& deadline);
 
+  // Watches a new feed for its first key frame, to be shown until the engine's first picture.
+  std::shared_ptr<KeyFrameCatcher> CatchKeyFrame();
+  void StopCatchingKeyFrame();
+
   void Advanced();
   void Ended();
   void Broken();
@@ -106,6 +112,9 @@ class FilterGraphManager final : public IGraphBuilder,
   // engine reads itself, which its own cache records.
   std::shared_ptr<KeptStream> kept_;
   std::unique_ptr<StreamRecorder> recorder_;
+  // Made with the first feed: decodes its key frame on a thread of its own.
+  std::unique_ptr<KeyFrameDecoder> keyFrameDecoder_;
+  std::shared_ptr<KeyFrameCatcher> keyFrameCatcher_;
   QPointer<VideoWindowWidget> window_;
   bool windowMade_ = false;
   // The context of every connection to the player's signals; it goes first when the graph

@@ -40,7 +40,8 @@ check_contents() {
 
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  for package in libqt6widgets6 libmpv2 fonts-wine qt6-qpa-plugins qt6-wayland; do
+  for package in libqt6widgets6 libmpv2 libavcodec59 libswscale6 fonts-wine qt6-qpa-plugins \
+    qt6-wayland; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "no dependency on $package: $depends"
   done
 

@@ -80,17 +80,19 @@ Stops WatchStops(int milliseconds, qint64 stillMs = 300) {
   return stops;
 }
 
-bool PlaysOn() {
+// Whether the stream's position moves on by `seconds` within 4 s.
+bool Moves(double seconds) {
   double first = -1;
-  const bool moved = WaitFor(
+  return WaitFor(
       [&] {
         const double now = PlaybackWindow::Position();
         if (first < 0) first = now;
-        return first >= 0 && now > first + 0.2;
+        return first >= 0 && now > first + seconds;
       },
       4000);
-  return moved && WatchStops(1500).count == 0;
 }
+
+bool PlaysOn() { return Moves(0.2) && WatchStops(1500).count == 0; }
 
 // A provider's channels in the window's list, rows 1 to kChannels.
 class ProviderTest : public testing::Test {
@@ -106,9 +108,11 @@ class ProviderTest : public testing::Test {
   }
 
   // Plays the channel on `row` until its picture shows.
+  // The picture shows and the stream moves: a cold start shows its first key frame before.
   void Play(int row) {
     window_.ChooseRow(row);
     ASSERT_TRUE(PictureShows(window_, kPictureMs)) << "row " << row;
+    ASSERT_TRUE(Moves(0)) << "row " << row;
   }
 
   ProviderServer server_;

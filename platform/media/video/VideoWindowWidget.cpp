@@ -36,6 +36,7 @@ VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(render
   if (!renderer) return;
   EmbedSurface();
   connect(renderer, &FrameRenderer::pictureChanged, this, [this] {
+    standIn_ = QImage();
     ShowWhenPicture();
     // A surface shows the pictures by itself.
     if (!surfaceHolder_) update();
@@ -66,6 +67,25 @@ void VideoWindowWidget::Retire() {
   setParent(nullptr);
   drain_ = nullptr;
   firstPictureReported_ = false;
+  standIn_ = QImage();
+}
+
+void VideoWindowWidget::ShowStandIn(const QImage& picture) {
+  if (!parentWidget() || !renderer_ || renderer_->HasPicture() || surfaceHolder_) return;
+  standIn_ = picture;
+  update();
+  if (isVisible()) return;
+  show();
+  raise();
+}
+
+// Scaled to the area keeping its shape, centred, with black bars, as the engine draws.
+void VideoWindowWidget::PaintStandIn(QPainter& painter) {
+  painter.fillRect(rect(), Qt::black);
+  QRect fitted(QPoint(), standIn_.size().scaled(size(), Qt::KeepAspectRatio));
+  fitted.moveCenter(rect().center());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(fitted, standIn_);
 }
 
 void VideoWindowWidget::ShowWhenPicture() {
@@ -85,7 +105,11 @@ void VideoWindowWidget::ReportFirstPicture(const QImage& painted) {
 void VideoWindowWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   if (!renderer_ || !renderer_->HasPicture() || renderer_->Picture().isNull()) {
-    painter.fillRect(rect(), Qt::black);
+    if (standIn_.isNull()) {
+      painter.fillRect(rect(), Qt::black);
+    } else {
+      PaintStandIn(painter);
+    }
     return;
   }
   painter.drawImage(rect(), renderer_->Picture());

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include "platform/media/video/FrameRenderer.h"
+
+class QPainter;
 
 // A graph's video window: a child of its owner that shows the stream's pictures over its
 // whole area, is shown only while there is one to show, and hands the user's mouse and key
@@ -21,6 +24,9 @@ class VideoWindowWidget : public QWidget {
   void SetPosition(const QRect& rectangle);
   // Leaves its owner, hidden, ready for the player's next stream.
   void Retire();
+  // Shows `picture` as the stream's until the renderer has one of its own, fitted as the
+  // renderer fits its pictures; nothing when it has one already or draws on a surface.
+  void ShowStandIn(const QImage& picture);
 
  signals:
   // The first picture of the stream has been painted; it is on the screen once the paint is
@@ -36,10 +42,12 @@ class VideoWindowWidget : public QWidget {
   void EmbedSurface();
   void ShowWhenPicture();
   void ReportFirstPicture(const QImage& painted);
+  void PaintStandIn(QPainter& painter);
 
   QPointer<FrameRenderer> renderer_;
   QPointer<QWidget> drain_;
   // Holds the renderer's surface; null while the pictures are painted from memory.
   QWidget* surfaceHolder_ = nullptr;
   bool firstPictureReported_ = false;
+  QImage standIn_;
 };
