@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kPictureMilliseconds = 8000;
+// How long what the window and the bus tell is waited for: past it they hang, not lag, however
+// loaded the machine.
+constexpr int kHungMilliseconds = 20'000;
 
 class MediaControlsTest : public testing::Test {
  protected:
@@ -151,12 +154,12 @@ TEST_F(MediaControlsTest, TheVolumeIsTheOneThePlusAndMinusKeysSet) {
   const PropertiesChangedListener listener(bus_.Address(), "/org/mpris/MediaPlayer2",
                                            "org.mpris.MediaPlayer2.Player");
   window_.Form().Panel1DblClick(nullptr);  // full screen, where - is a key of the remote
-  ASSERT_TRUE(WaitFor([&] { return window_.Form().isFullScreen(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return window_.Form().isFullScreen(); }, kHungMilliseconds));
   QTest::keyClick(window_.Form().windowHandle(), Qt::Key_Minus);
   EXPECT_EQ(SoundVolume, 30);
   EXPECT_TRUE(WaitFor(
       [&] { return !listener.Told().isEmpty() && listener.Told().back().contains("Volume"); },
-      5000));
+      kHungMilliseconds));
   EXPECT_EQ(Playerctl({"volume"}), "0.300000");
   window_.Form().Panel1DblClick(nullptr);
 }
@@ -173,7 +176,7 @@ TEST_F(MediaControlsTest, AChannelChosenInTheWindowIsToldAtOnce) {
     }
     return false;
   };
-  EXPECT_TRUE(WaitFor([&] { return toldTitle("Канал 3"); }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return toldTitle("Канал 3"); }, kHungMilliseconds));
   EXPECT_TRUE(WaitFor(
       [&] {
         return !listener.Told().isEmpty() &&

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <functional>
 #include <optional>
 
-#include "support/DialogWatcher.h"
+#include "ReconnectFixture.h"
 #include "support/ReturnScheduleScope.h"
-#include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
@@ -28,29 +26,6 @@ double ProcessorSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// What the video window shows, drawn by itself: the screen is shared with the windows of other
-// tests. Null while no video window shows.
-QImage Picture(TForm1& form) {
-  const auto children = form.Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  for (QWidget* child : children) {
-    if (child->isVisible()) return child->grab().toImage();
-  }
-  return {};
-}
-
-// Whether the video window shows the pattern moving within `milliseconds`.
-bool PictureMoves(TForm1& form, int milliseconds) {
-  QImage last = Picture(form);
-  return WaitFor(
-      [&] {
-        const QImage now = Picture(form);
-        const bool moved = now != last && picturecheck::ShowsTestPattern(now);
-        last = now;
-        return moved;
-      },
-      milliseconds);
-}
-
 // How many colours `image` has: a picture has many, a blank area one or two.
 int Colours(const QImage& image) {
   QSet<QRgb> colours;
@@ -63,34 +38,6 @@ int Colours(const QImage& image) {
 // The schedule of attempts a tenth as long as the users', for the cases that only need its
 // order; one case keeps the real one.
 const ReturnSchedule kCompressed{{0ms, 100ms, 200ms, 400ms, 800ms, 1000ms}, 1s};
-
-// A live channel whose server a test takes off the air and back, played in the window.
-class ReconnectTest : public testing::Test {
- protected:
-  void SetUp() override {
-    window_.Choose("Канал", server_.Url());
-    ASSERT_TRUE(PictureMoves(window_.Form(), 8000));
-  }
-
-  ComebackServer server_{testmedia::TransportStreamClip()};
-  DialogWatcher dialogs_;
-  PlaybackWindow window_;
-};
-
-TEST_F(ReconnectTest, PictureMovesAgainSoonAfterTheServerReturns) {
-  server_.SetMode(Mode::Refusing);
-  QTest::qWait(500);
-  server_.SetMode(Mode::OnAir);
-  QElapsedTimer sinceReturn;
-  sinceReturn.start();
-
-  // The pictures that count come over a new connection, not from what the old one left.
-  ASSERT_TRUE(WaitFor([&] { return server_.Connections() >= 2; }, 5000));
-  ASSERT_TRUE(PictureMoves(window_.Form(), 5000));
-  EXPECT_LT(sinceReturn.elapsed(), 2000);
-  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
-  EXPECT_TRUE(MediaControl);
-}
 
 TEST_F(ReconnectTest, ServerGoneForGoodIsTriedCalmlyUntilTheChannelIsReleased) {
   server_.SetMode(Mode::HangingUp);
@@ -153,21 +100,5 @@ INSTANTIATE_TEST_SUITE_P(
                     Ending{"program_ends",
                            [](std::optional<PlaybackWindow>& window) { window.reset(); }}),
     [](const testing::TestParamInfo<Ending>& info) { return info.param.label; });
-
-TEST(StalledStreamTest, IsOpenedAgainWhenNoDataCameForFiveSeconds) {
-  const streaming::DyingServer server(testmedia::TransportStreamClip(), 2000ms,
-                                      streaming::DyingServer::Death::Silence);
-  const DialogWatcher dialogs;
-  PlaybackWindow window;
-  QElapsedTimer sinceStart;
-  sinceStart.start();
-  window.Choose("Канал", server.Url());
-  ASSERT_TRUE(PictureMoves(window.Form(), 8000));
-
-  // The data stops 2 s after the stream's start; 5 s later the same server is asked again.
-  ASSERT_TRUE(WaitFor([&] { return server.Connections() >= 2; }, 12'000));
-  EXPECT_LT(sinceStart.elapsed(), 8'000);
-  EXPECT_TRUE(dialogs.Dialogs().isEmpty());
-}
 
 }  // namespace

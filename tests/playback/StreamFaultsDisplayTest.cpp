@@ -20,6 +20,9 @@ using streaming::Serve;
 using streaming::Served;
 using streaming::ServedCase;
 
+// Longer than any open takes, however loaded the machine: past it, the window hangs.
+constexpr qint64 kHung = 120'000;
+
 QStringList MessagesSeen(const DialogWatcher& dialogs) {
   QStringList texts;
   for (const DialogWatcher::Seen& seen : dialogs.Dialogs()) texts << seen.texts;
@@ -35,8 +38,9 @@ TEST_P(StreamConnectFailureTest, SaysTheConnectionFailedWithinBoundedTime) {
   window_.Choose("Недоступный канал", served_.address);
   const qint64 waited = timer.elapsed();
 
-  // A guard against a hang only; the time it takes is measured by the zap benchmark's run.
-  EXPECT_LT(waited, 20000);
+  // A guard against a hang only, far past the open's own deadline so that no load reaches it;
+  // the time it takes is measured by the zap benchmark's run.
+  EXPECT_LT(waited, kHung);
   RecordProperty("milliseconds", static_cast<int>(waited));
   EXPECT_EQ(MessagesSeen(dialogs_), QStringList{"Ошибка подключения."});
   EXPECT_EQ(window_.Form().Caption(), "Недоступный канал");

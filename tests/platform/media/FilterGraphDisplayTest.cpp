@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
-#include <algorithm>
-#include <functional>
-#include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/com/ComLibrary.h"
-#include "platform/com/ComPtr.h"
-#include "platform/media/ComInstance.h"
-#include "platform/media/FilterGraph.h"
-#include "platform/media/FilterGraphClass.h"
-#include "platform/media/GraphProbe.h"
-#include "platform/media/engine/EngineShutdown.h"
-#include "support/StalledFifo.h"
+#include "FilterGraphFixture.h"
 #include "support/TempFolder.h"
-#include "support/TimerGaps.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
@@ -52,66 +38,6 @@ class NoticeCounter : public QObject {
   QWidget* window_;
   int message_;
   int& count_;
-};
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 8000) {
-  QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(20);
-  }
-  return true;
-}
-
-class FilterGraphTest : public testing::Test {
- protected:
-  // The pictures go straight to the screen, even with a software rasteriser's OpenGL.
-  const GraphClassRegistration onScreen_{{.player = {.drawing = PictureDrawing::OpenGLOnScreen}}};
-  void SetUp() override {
-    CoInitialize(nullptr);
-    owner_ = std::make_unique<QWidget>();
-    owner_->resize(320, 240);
-    owner_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
-  }
-  void TearDown() override {
-    Release();
-    owner_.reset();
-    CoUninitialize();
-  }
-
-  HRESULT Render(const QString& address) {
-    HRESULT created = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IGraphBuilder, graph_.Receive());
-    if (FAILED(created)) return created;
-    const std::u16string text = address.toStdU16String();
-    return graph_->RenderFile(text.c_str(), nullptr);
-  }
-  void Show() {
-    graph_->QueryInterface(IID_IMediaControl, control_.Receive());
-    graph_->QueryInterface(IID_IVideoWindow, window_.Receive());
-    window_->put_Owner(owner_.get());
-    window_->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
-    window_->put_MessageDrain(owner_.get());
-    window_->SetWindowPosition(0, 0, owner_->width(), owner_->height());
-  }
-  double Seconds() { return EngineNumber(graph_.Get(), "time-pos").value_or(0); }
-  // The video window is shown only while it has a picture.
-  bool Visible() {
-    for (const QWidget* child : owner_->findChildren<QWidget*>()) {
-      if (child->isVisible()) return true;
-    }
-    return false;
-  }
-  void Release() {
-    control_ = nullptr;
-    window_ = nullptr;
-    graph_ = nullptr;
-  }
-  std::unique_ptr<QWidget> owner_;
-  ComPtr<IGraphBuilder> graph_;
-  ComPtr<IMediaControl> control_;
-  ComPtr<IVideoWindow> window_;
 };
 
 TEST_F(FilterGraphTest, PlaysALocalClipInTheOwnersArea) {
@@ -196,33 +122,8 @@ TEST_F(FilterGraphTest, SoundOnlyPlaysWithoutCoveringTheOwner) {
 
 TEST_F(FilterGraphTest, AMissingFileFails) {
   TempFolder folder;
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_TRUE(FAILED(Render(folder.File("missing.ts"))));
-  EXPECT_LT(timer.elapsed(), 10000);
-}
-
-// The player kept from a stream with pictures opens a source that never answers: the open is
-// given up on at its deadline and the player abandoned, its engine stuck for good, and the GUI
-// thread goes on with its events all the while.
-TEST_F(FilterGraphTest, AStalledOpenIsGivenUpWithoutHoldingTheGuiThread) {
-  ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);
-  Show();
-  control_->Run();
-  ASSERT_TRUE(WaitFor([&] { return Visible(); }));
-  Release();
-
-  StalledFifo fifo;
-  const TimerGaps gaps;
-  EXPECT_EQ(Render(fifo.Address()), VFW_E_TIMEOUT);
-  Release();
-  const int ticks = gaps.Ticks();
-  ASSERT_TRUE(WaitFor([&] { return gaps.Ticks() >= ticks + 100; }));
-  EXPECT_EQ(EnginesStillEnding(), 1) << "the engine is stuck in its open";
-  EXPECT_LT(gaps.LongestMilliseconds(), 1000);
-
-  fifo.Release();
-  EXPECT_TRUE(WaitFor([] { return EnginesStillEnding() == 0; }, 20'000));
+  // Refused by the engine, not given up on at the open's deadline.
+  EXPECT_EQ(Render(folder.File("missing.ts")), VFW_E_CANNOT_RENDER);
 }
 
 TEST_F(FilterGraphTest, TheGraphOutlivesItsVideoWindow) {
