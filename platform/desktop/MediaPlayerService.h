@@ -1,6 +1,6 @@
 #pragma once
 
-// A media player on the session bus as the MPRIS 2.2 specification has it, for the desktop's
+// A media player on the session bus as MPRIS 2.2 defines it, for the desktop's
 // media keys, its panel's player widget and playerctl: the object /org/mpris/MediaPlayer2 with
 // the player's interfaces, under the bus name org.mpris.MediaPlayer2.<name>, or, while another
 // process holds that, org.mpris.MediaPlayer2.<name>.instance<process id>. Nothing waits for the
