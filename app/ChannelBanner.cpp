@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <chrono>
 
+#include "app/OverFullScreen.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,10 +45,7 @@ const QColor kOutline{16, 16, 16};
 
 }  // namespace
 
-ChannelBanner::ChannelBanner(QWidget& window)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
-      window_(window) {
+ChannelBanner::ChannelBanner(QWidget& window) : QWidget(nullptr, kOverFullScreen), window_(window) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   shown_.setSingleShot(true);
   connect(&shown_, &QTimer::timeout, this, &QWidget::hide);

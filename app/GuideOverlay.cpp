@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/OverFullScreen.h"
 #include "app/ProgrammeLines.h"
 #include "channels/guide/ProgrammeGuide.h"
 #include "channels/list/ValueListEditor.h"
@@ -27,10 +28,7 @@ const QColor kDim{170, 170, 170};
 }  // namespace
 
 GuideOverlay::GuideOverlay(QWidget& window, const TValueListEditor& list)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
-      window_(window),
-      list_(list) {
+    : QWidget(nullptr, kOverFullScreen), window_(window), list_(list) {
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 

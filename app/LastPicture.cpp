@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <chrono>
 
+#include "app/OverFullScreen.h"
 #include "platform/forms/Panel.h"
 
 namespace {
@@ -17,10 +18,7 @@ constexpr auto kSurfaceDraws = 100ms;
 
 }  // namespace
 
-LastPicture::LastPicture(TPanel& panel)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
-      panel_(panel) {
+LastPicture::LastPicture(TPanel& panel) : QWidget(nullptr, kOverFullScreen), panel_(panel) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_OpaquePaintEvent);
   drawnBySurface_.setSingleShot(true);

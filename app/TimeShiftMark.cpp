@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "app/OverFullScreen.h"
+
 namespace {
 
 // Letters of a fortieth of the screen's height, on a dark plate off the screen's top right
@@ -14,10 +16,7 @@ const QColor kPlate{16, 16, 16};
 
 }  // namespace
 
-TimeShiftMark::TimeShiftMark(QWidget& window)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput),
-      window_(window) {
+TimeShiftMark::TimeShiftMark(QWidget& window) : QWidget(nullptr, kOverFullScreen), window_(window) {
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
