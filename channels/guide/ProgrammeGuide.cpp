@@ -15,17 +15,9 @@
 #include "platform/guide/XmltvReader.h"
 
 std::unique_ptr<ProgrammeGuide> Guide;
+GuideSchedule GuideFetchSchedule;
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// A kept copy older than this is fetched again, and the guides are fetched this often.
-constexpr std::chrono::milliseconds kRefreshInterval = 12h;
-constexpr std::int64_t kRefreshSeconds =
-    std::chrono::duration_cast<std::chrono::seconds>(kRefreshInterval).count();
-// A guide that could not be fetched is tried again after this long.
-constexpr std::chrono::milliseconds kRetryInterval = 30min;
 
 const QString kIndexFile = QStringLiteral("guide.index");
 const QString kTiesFile = QStringLiteral("guide-channels.tsv");
@@ -46,6 +38,7 @@ struct Job {
   QHash<QString, GuideTie> ties;
   QString folder;
   std::int64_t now = 0;
+  std::chrono::seconds refresh{};
   bool fetchAll = false;
   bool rebuild = false;
 };
@@ -69,11 +62,18 @@ GuideWanted WantedOf(const Job& job) {
   return wanted;
 }
 
-bool Due(const QString& file, const Job& job, const QString& index) {
+// A guide file of the user's is read again once it changed after the index was written.
+bool ChangedSince(const QString& file, const QString& index) {
   const QFileInfo info(file);
-  if (!info.exists()) return true;
-  if (IsLocalGuide(file)) return info.lastModified() > QFileInfo(index).lastModified();
-  return job.fetchAll || job.now - info.lastModified().toSecsSinceEpoch() >= kRefreshSeconds;
+  return !info.exists() || info.lastModified() > QFileInfo(index).lastModified();
+}
+
+// A guide from the network is fetched again when it has no kept copy, the copy is old, or all
+// are fetched.
+bool FetchDue(const QString& kept, const Job& job) {
+  const QFileInfo info(kept);
+  return !info.exists() || job.fetchAll ||
+         job.now - info.lastModified().toSecsSinceEpoch() >= job.refresh.count();
 }
 
 // How a run went: whether it wrote a new index, whether a guide could not be fetched.
@@ -86,11 +86,11 @@ Candidates CandidatesOf(const QString& source, const Job& job, GuideTransport& t
                         const std::atomic<bool>& cancel, bool& changed, Outcome& outcome) {
   const QString index = QDir(job.folder).filePath(kIndexFile);
   if (IsLocalGuide(source)) {
-    changed = changed || Due(source, job, index);
+    changed = changed || ChangedSince(source, index);
     return {{source}, {}};
   }
   const QString kept = KeptCopy(job.folder, source);
-  if (!Due(kept, job, index)) return {{kept}, {}};
+  if (!FetchDue(kept, job)) return {{kept}, {}};
   const QString part = kept + QStringLiteral(".part");
   if (transport.Fetch(source.toStdString(), part.toStdString(), cancel)) {
     changed = true;
@@ -143,11 +143,11 @@ ProgrammeGuide::ProgrammeGuide(const TValueListEditor& list, QString folder,
       transport_(std::move(transport)),
       ties_(GuideChannelTies::Read(QDir(folder_).filePath(kTiesFile))),
       index_(GuideIndex::Open(QDir(folder_).filePath(kIndexFile))) {
-  refresh_.setInterval(kRefreshInterval);
+  refresh_.setInterval(schedule_.refresh);
   connect(&refresh_, &QTimer::timeout, this, &ProgrammeGuide::Refresh);
   refresh_.start();
   retry_.setSingleShot(true);
-  retry_.setInterval(kRetryInterval);
+  retry_.setInterval(schedule_.retry);
   connect(&retry_, &QTimer::timeout, this, [this] { Start(Work::DueFetches); });
   Start(Work::DueFetches);
 }
@@ -210,6 +210,7 @@ void ProgrammeGuide::Start(Work work) {
           ties_.All(),
           folder_,
           QDateTime::currentSecsSinceEpoch(),
+          schedule_.refresh,
           work == Work::FetchAll,
           work != Work::DueFetches};
   job.channels.reserve(static_cast<std::size_t>(list_.RowCount()));

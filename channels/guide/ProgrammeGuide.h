@@ -25,6 +25,15 @@
 class GuideTransport;
 class TValueListEditor;
 
+// When the guides are fetched again: a kept copy older than `refresh` is due, and a running
+// program fetches them all that often; a guide that could not be fetched is tried again after
+// `retry`. A guide takes the schedule set when it starts; tests set a compressed one.
+struct GuideSchedule {
+  std::chrono::seconds refresh = std::chrono::hours(12);
+  std::chrono::seconds retry = std::chrono::minutes(30);
+};
+extern GuideSchedule GuideFetchSchedule;
+
 struct NowAndNext {
   std::optional<GuideProgramme> now;
   std::optional<GuideProgramme> next;
@@ -86,6 +95,7 @@ class ProgrammeGuide : public QObject {
   std::shared_ptr<GuideTransport> transport_;
   GuideChannelTies ties_;
   std::unique_ptr<GuideIndex> index_;
+  const GuideSchedule schedule_ = GuideFetchSchedule;
   QTimer refresh_;
   QTimer retry_;
   std::atomic<bool> cancel_{false};

@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "support/RealInput.h"
 #include "support/WindowManager.h"
+#include "support/streaming/FullScreenWatch.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
@@ -18,19 +20,6 @@
 namespace {
 
 constexpr int kChannels = 20;
-
-// The user's mouse and keyboard, through the X server as real input.
-void Xdotool(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
-    throw std::runtime_error("xdotool failed: " + arguments.join(' ').toStdString());
-}
-
-void DoubleClickAt(QPoint global) {
-  Xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click",
-           "--repeat", "2", "--delay", "80", "1"});
-}
 
 // What the window looks like to the user, everything that leaving full screen puts back.
 struct WindowState {
@@ -83,9 +72,7 @@ class FullScreenTest : public testing::Test {
   }
 
  public:
-  void DoubleClickVideoArea() {
-    DoubleClickAt(Form().Panel1->mapToGlobal(Form().Panel1->rect().center()));
-  }
+  void DoubleClickVideoArea() { DoubleClickMiddleOf(*Form().Panel1); }
 
  protected:
   bool FillsTheScreen() {

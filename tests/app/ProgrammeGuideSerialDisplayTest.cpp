@@ -12,10 +12,12 @@
 #include "app/GuideOverlay.h"
 #include "channels/GuideSettings.h"
 #include "channels/guide/ProgrammeGuide.h"
+#include "support/RealInput.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/WindowManager.h"
 #include "support/XmltvText.h"
+#include "support/streaming/FullScreenWatch.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/TestMedia.h"
 
@@ -26,25 +28,8 @@ namespace {
 
 constexpr std::int64_t kHour = 3600;
 
-void Xdotool(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
-    throw std::runtime_error("xdotool failed: " + arguments.join(' ').toStdString());
-}
-
-void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
-
 QString Clock(std::int64_t time) {
   return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("HH:mm"));
-}
-
-template <typename Widget>
-const Widget* TopLevel() {
-  for (const QWidget* window : QApplication::topLevelWidgets()) {
-    if (const auto* widget = qobject_cast<const Widget*>(window)) return widget;
-  }
-  return nullptr;
 }
 
 class ProgrammeGuideDisplayTest : public testing::Test {
@@ -77,16 +62,7 @@ class ProgrammeGuideDisplayTest : public testing::Test {
     ASSERT_TRUE(WaitFor([] { return !Guide->Working(); }, 20'000));
   }
 
-  void WatchFullScreen(int row) {
-    List().SetRow(row);
-    Form().ValueListEditor1DblClick(&List());
-    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
-    const QWidget* panel = Form().Panel1;
-    Xdotool({"mousemove", QString::number(panel->mapToGlobal(panel->rect().center()).x()),
-             QString::number(panel->mapToGlobal(panel->rect().center()).y()), "click", "--repeat",
-             "2", "--delay", "80", "1"});
-    ASSERT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 5000));
-  }
+  void WatchFullScreen(int row) { ::WatchFullScreen(*window_, row); }
 
   static QString Banner() {
     const ChannelBanner* banner = TopLevel<ChannelBanner>();

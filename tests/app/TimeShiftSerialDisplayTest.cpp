@@ -16,10 +16,12 @@
 #include "app/TimeShiftTexts.h"
 #include "platform/media/GraphProbe.h"
 #include "playback/GraphTimeShift.h"
+#include "support/RealInput.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/WindowManager.h"
+#include "support/streaming/FullScreenWatch.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/ProviderServer.h"
 #include "support/streaming/StreamServers.h"
@@ -33,23 +35,6 @@
 namespace {
 
 using namespace timeshifttexts;
-
-void Xdotool(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
-    throw std::runtime_error("xdotool failed: " + arguments.join(' ').toStdString());
-}
-
-void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
-
-template <typename Widget>
-const Widget* TopLevel() {
-  for (const QWidget* window : QApplication::topLevelWidgets()) {
-    if (const auto* found = qobject_cast<const Widget*>(window)) return found;
-  }
-  return nullptr;
-}
 
 QString Banner() {
   const ChannelBanner* banner = TopLevel<ChannelBanner>();
@@ -117,14 +102,7 @@ class TimeShiftTest : public testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Form().windowHandle()->frameMargins().top() > 0; }, 10'000));
     for (size_t row = 0; row < addresses.size(); ++row)
       List().InsertRow(QString("Канал/%1").arg(row + 1), addresses[row], true);
-    List().SetRow(1);
-    Form().ValueListEditor1DblClick(&List());
-    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
-    const QWidget* panel = Form().Panel1;
-    const QPoint centre = panel->mapToGlobal(panel->rect().center());
-    Xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
-             "--repeat", "2", "--delay", "80", "1"});
-    ASSERT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 5000));
+    ::WatchFullScreen(*window_, 1);
   }
 
   // The clock's second that the middle of the screen shows.

@@ -15,7 +15,9 @@
 #include "app/SoundLevel.h"
 #include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
+#include "support/RealInput.h"
 #include "support/WindowManager.h"
+#include "support/streaming/FullScreenWatch.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
 #include "support/streaming/ProviderServer.h"
@@ -26,29 +28,6 @@
 // manager. These tests start one on the test run's display, so they run alone.
 
 namespace {
-
-void Xdotool(const QStringList& arguments) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), arguments);
-  if (!xdotool.waitForFinished(5000) || xdotool.exitCode() != 0)
-    throw std::runtime_error("xdotool failed: " + arguments.join(' ').toStdString());
-}
-
-// Keys by their X names, one after the other.
-void Press(const QString& keys) { Xdotool(QStringList{"key", "--delay", "60"} + keys.split(' ')); }
-
-// The same, while the event loop runs: each key reaches the window as it is pressed.
-class Presses {
- public:
-  void Start(const QString& keys) {
-    xdotool_.start(QStringLiteral("xdotool"),
-                   QStringList{"key", "--delay", "60"} + keys.split(' '));
-  }
-  ~Presses() { xdotool_.waitForFinished(5000); }
-
- private:
-  QProcess xdotool_;
-};
 
 class TvRemoteTest : public testing::Test {
  protected:
@@ -69,16 +48,7 @@ class TvRemoteTest : public testing::Test {
   }
 
   // Plays the row as a double click does and takes the picture full screen.
-  void WatchFullScreen(int row) {
-    List().SetRow(row);
-    Form().ValueListEditor1DblClick(&List());
-    ASSERT_TRUE(WaitFor([&] { return window_->ShowsPicture(); }, 8000));
-    const QWidget* panel = Form().Panel1;
-    Xdotool({"mousemove", QString::number(panel->mapToGlobal(panel->rect().center()).x()),
-             QString::number(panel->mapToGlobal(panel->rect().center()).y()), "click", "--repeat",
-             "2", "--delay", "80", "1"});
-    ASSERT_TRUE(WaitFor([&] { return Form().isFullScreen() && Form().isActiveWindow(); }, 5000));
-  }
+  void WatchFullScreen(int row) { ::WatchFullScreen(*window_, row); }
 
   bool Plays(int row, int milliseconds = 3000) {
     return WaitFor(
@@ -89,12 +59,7 @@ class TvRemoteTest : public testing::Test {
         milliseconds);
   }
 
-  static const ChannelBanner* TheBanner() {
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-      if (const auto* banner = qobject_cast<const ChannelBanner*>(window)) return banner;
-    }
-    return nullptr;
-  }
+  static const ChannelBanner* TheBanner() { return TopLevel<ChannelBanner>(); }
 
   QString Banner() {
     const ChannelBanner* banner = TheBanner();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "channels/ChannelFile.h"
 #include "channels/GuideSettings.h"
+#include "channels/guide/GuideCacheFolder.h"
 #include "channels/guide/ProgrammeGuide.h"
 #include "channels/playlist/PlaylistImport.h"
 #include "support/DialogWatcher.h"
@@ -140,6 +143,26 @@ TEST_F(ProgrammeGuideTest, AfterARestartTheKeptIndexAnswersAtOnceWithoutAFetch) 
   EXPECT_EQ(server_.Requests().size(), requests) << "a copy younger than 12 hours is kept";
 }
 
+TEST_F(ProgrammeGuideTest, AtStartAKeptCopyOlderThanTwelveHoursIsFetchedAgain) {
+  ImportDropped(window_.List(), {ServePlaylist(false)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !NowOn(1, now_).isEmpty(); }, 20'000));
+  ASSERT_TRUE(WaitUntilRead());
+  Guide.reset();
+  const QDir cache(GuideCacheFolder());
+  const QStringList copies = cache.entryList({QStringLiteral("guide-*.xmltv")});
+  ASSERT_EQ(copies.size(), 1);
+  QFile copy(cache.filePath(copies.front()));
+  ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTime().addSecs(-13 * kHour),
+                               QFileDevice::FileModificationTime));
+  copy.close();
+
+  server_.Put("/epg.xml", {"text/xml", TwoChannelGuide(now_ - kHour)});
+  StartGuide(window_.List());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return NowOn(1, now_) == QStringLiteral("Первый 2"); }, 20'000));
+}
+
 TEST_F(ProgrammeGuideTest, AGuideThatCannotBeFetchedOrReadKeepsTheLastIndex) {
   ImportDropped(window_.List(), {ServePlaylist(false)});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !NowOn(1, now_).isEmpty(); }, 20'000));
@@ -157,6 +180,28 @@ TEST_F(ProgrammeGuideTest, AGuideThatCannotBeFetchedOrReadKeepsTheLastIndex) {
     ASSERT_TRUE(WaitUntilRead());
     EXPECT_EQ(NowOn(1, now_), QStringLiteral("Первый 1"));
   }
+}
+
+TEST_F(ProgrammeGuideTest, AFailedFetchIsTriedAgainAndARunningProgramFetchesAgainOnSchedule) {
+  const GuideSchedule normal = GuideFetchSchedule;
+  GuideFetchSchedule = {std::chrono::seconds(3), std::chrono::seconds(1)};
+  Guide.reset();
+  StartGuide(window_.List());
+  const QString playlist = ServePlaylist(false);
+  server_.Remove("/epg.xml");
+  ImportDropped(window_.List(), {playlist});
+  ASSERT_TRUE(WaitUntilRead());
+  EXPECT_TRUE(NowOn(1, now_).isEmpty());
+
+  server_.Put("/epg.xml", {"text/xml", TwoChannelGuide(now_)});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NowOn(1, now_) == QStringLiteral("Первый 1"); }, 10'000))
+      << "the failed fetch was not tried again";
+  // A guide an hour older: what is on now is its next programme.
+  server_.Put("/epg.xml", {"text/xml", TwoChannelGuide(now_ - kHour)});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return NowOn(1, now_) == QStringLiteral("Первый 2"); }, 10'000))
+      << "the guide was not fetched again while the program ran";
+  Guide.reset();
+  GuideFetchSchedule = normal;
 }
 
 TEST_F(ProgrammeGuideTest, AGuideFileOrAddressDroppedOnTheListIsKeptAsAGuide) {
