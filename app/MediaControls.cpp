@@ -35,7 +35,7 @@ bool IsUserInput(QEvent::Type type) {
 // The window's own events that follow a change: a new title, a box's end, the graph's news.
 bool IsWindowChange(int type) {
   return type == QEvent::WindowTitleChange || type == QEvent::WindowUnblocked ||
-         type == WM_GRAPHNOTIFY;
+         type == QEvent::WindowStateChange || type == WM_GRAPHNOTIFY;
 }
 
 }  // namespace
@@ -76,6 +76,9 @@ MediaPlayerState MediaControls::State() const {
   const int next = ChannelRowAfter(*form_.ValueListEditor1, start, 1);
   state.canGoNext = state.canGoPrevious = next != 0 && next != playing;
   state.canPlay = state.canPause = !CurrentChannelUrl.isEmpty() || RowToStart() != 0;
+  state.fullScreen = form_.FullScreen().Active();
+  // Only a picture goes full screen, as with a double click on it.
+  state.canSetFullScreen = state.fullScreen || form_.Panel1->Covered();
   return state;
 }
 
@@ -132,6 +135,13 @@ void MediaControls::SetVolume(double volume) {
   SoundVolume = static_cast<int>(std::lround(volume * kFullVolume));
   SoundOff = false;
   SetGraphVolume();
+}
+
+void MediaControls::SetFullScreen(bool fullScreen) {
+  if (fullScreen == form_.FullScreen().Active() || !form_.isVisible() ||
+      QApplication::activeModalWidget() != nullptr)
+    return;
+  form_.Panel1DblClick(form_.Panel1);
 }
 
 bool MediaControls::TakesInput() const {

@@ -40,6 +40,7 @@ class MediaControls : public QObject, private MediaPlayer {
   void Pause() override;
   void Stop() override;
   void SetVolume(double volume) override;
+  void SetFullScreen(bool fullScreen) override;
 
   // The next (1) or previous (-1) channel.
   void Step(int direction);

@@ -22,6 +22,9 @@ struct MediaPlayerState {
   bool canGoPrevious = false;
   bool canPlay = false;
   bool canPause = false;
+  // Whether the picture fills the screen, and whether it can be made to, or made not to.
+  bool fullScreen = false;
+  bool canSetFullScreen = false;
 
   bool operator==(const MediaPlayerState&) const = default;
 };
@@ -42,6 +45,7 @@ class MediaPlayer {
   virtual void Stop() = 0;
   // `volume` from 0 to 1.
   virtual void SetVolume(double volume) = 0;
+  virtual void SetFullScreen(bool fullScreen) = 0;
 
  protected:
   MediaPlayer() = default;

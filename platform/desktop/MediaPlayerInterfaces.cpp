@@ -44,11 +44,23 @@ QVariantMap MetadataOf(const MediaPlayerState& state, const QString& trackFolder
 }  // namespace
 
 MediaPlayerRoot::MediaPlayerRoot(QObject* object, MediaPlayer& player, QString identity,
-                                 QString desktopEntry)
+                                 QString desktopEntry, std::function<void()> called)
     : QDBusAbstractAdaptor(object),
       player_(player),
       identity_(std::move(identity)),
-      desktopEntry_(std::move(desktopEntry)) {}
+      desktopEntry_(std::move(desktopEntry)),
+      called_(std::move(called)) {}
+
+QVariantMap MediaPlayerRoot::ChangingProperties(const MediaPlayerState& state) {
+  return {{QStringLiteral("Fullscreen"), state.fullScreen},
+          {QStringLiteral("CanSetFullscreen"), state.canSetFullScreen}};
+}
+
+void MediaPlayerRoot::SetFullscreen(bool fullScreen) {
+  if (!player_.State().canSetFullScreen) return;
+  player_.SetFullScreen(fullScreen);
+  called_();
+}
 
 void MediaPlayerRoot::Raise() { player_.Raise(); }
 

@@ -23,10 +23,16 @@ class MediaPlayerRoot : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
   Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
   Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+  Q_PROPERTY(bool Fullscreen READ Fullscreen WRITE SetFullscreen)
+  Q_PROPERTY(bool CanSetFullscreen READ CanSetFullscreen)
 
  public:
   // Named `identity` to the user, found by the desktop entry `desktopEntry`.
-  MediaPlayerRoot(QObject* object, MediaPlayer& player, QString identity, QString desktopEntry);
+  MediaPlayerRoot(QObject* object, MediaPlayer& player, QString identity, QString desktopEntry,
+                  std::function<void()> called);
+
+  // The properties that change as the player's state does, by their names on the bus.
+  static QVariantMap ChangingProperties(const MediaPlayerState& state);
 
   bool CanQuit() const { return true; }
   bool CanRaise() const { return true; }
@@ -36,6 +42,10 @@ class MediaPlayerRoot : public QDBusAbstractAdaptor {
   // Nothing is opened from the bus.
   QStringList SupportedUriSchemes() const { return {}; }
   QStringList SupportedMimeTypes() const { return {}; }
+  bool Fullscreen() const { return player_.State().fullScreen; }
+  // Asked for when it cannot be had, it changes nothing.
+  void SetFullscreen(bool fullScreen);
+  bool CanSetFullscreen() const { return player_.State().canSetFullScreen; }
 
  public Q_SLOTS:
   void Raise();
@@ -45,6 +55,7 @@ class MediaPlayerRoot : public QDBusAbstractAdaptor {
   MediaPlayer& player_;
   QString identity_;
   QString desktopEntry_;
+  std::function<void()> called_;
 };
 
 class MediaPlayerControls : public QDBusAbstractAdaptor {

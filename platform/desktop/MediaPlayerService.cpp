@@ -14,6 +14,7 @@ namespace {
 
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kBusNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kControlsInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 const QString kBus = QStringLiteral("org.freedesktop.DBus");
@@ -37,7 +38,7 @@ MediaPlayerService::MediaPlayerService(MediaPlayer& player, const QString& name,
                                        const QString& identity)
     : player_(player), name_(name), trackFolder_(QStringLiteral("/%1/track").arg(name)) {
   // Owned by this object, whose interfaces they are.
-  new MediaPlayerRoot(this, player, identity, name);
+  new MediaPlayerRoot(this, player, identity, name, [this] { StateChanged(); });
   new MediaPlayerControls(this, player, trackFolder_, [this] { StateChanged(); });
   WithSessionBus(this, [this](QDBusConnection& bus) { Serve(bus); });
 }
@@ -53,19 +54,22 @@ MediaPlayerService::~MediaPlayerService() {
 
 void MediaPlayerService::StateChanged() {
   if (!bus_) return;
-  const QVariantMap now = ChangingProperties();
-  QVariantMap changed;
-  for (auto property = now.cbegin(); property != now.cend(); ++property) {
-    if (told_.value(property.key()) != property.value())
-      changed.insert(property.key(), property.value());
+  const QMap<QString, QVariantMap> now = ChangingProperties();
+  for (auto interface = now.cbegin(); interface != now.cend(); ++interface) {
+    const QVariantMap& told = told_.value(interface.key());
+    QVariantMap changed;
+    for (auto property = interface->cbegin(); property != interface->cend(); ++property) {
+      if (told.value(property.key()) != property.value())
+        changed.insert(property.key(), property.value());
+    }
+    if (changed.isEmpty()) continue;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << interface.key() << changed << QStringList();
+    bus_->send(signal);
   }
-  if (changed.isEmpty()) return;
   told_ = now;
-  QDBusMessage signal =
-      QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                 QStringLiteral("PropertiesChanged"));
-  signal << kControlsInterface << changed << QStringList();
-  bus_->send(signal);
 }
 
 void MediaPlayerService::Serve(QDBusConnection& bus) {
@@ -95,6 +99,8 @@ void MediaPlayerService::NameRequested(QDBusPendingCallWatcher* call, const QStr
   }
 }
 
-QVariantMap MediaPlayerService::ChangingProperties() const {
-  return MediaPlayerControls::ChangingProperties(player_.State(), trackFolder_);
+QMap<QString, QVariantMap> MediaPlayerService::ChangingProperties() const {
+  const MediaPlayerState state = player_.State();
+  return {{kRootInterface, MediaPlayerRoot::ChangingProperties(state)},
+          {kControlsInterface, MediaPlayerControls::ChangingProperties(state, trackFolder_)}};
 }

@@ -7,6 +7,7 @@
 // bus: the service comes once the bus is connected, the name when the bus grants it; with no
 // bus there is none. Made, told and destroyed on the GUI thread, where the bus's calls come.
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,8 @@ class MediaPlayerService : public QObject {
   void Serve(QDBusConnection& bus);
   void RequestName(const QString& busName);
   void NameRequested(QDBusPendingCallWatcher* call, const QString& busName);
-  QVariantMap ChangingProperties() const;
+  // The properties that change as the player's state does, by their interfaces.
+  QMap<QString, QVariantMap> ChangingProperties() const;
 
   MediaPlayer& player_;
   QString name_;
@@ -50,5 +52,5 @@ class MediaPlayerService : public QObject {
   QStringList requested_;
   QString busName_;
   // The properties as the bus was last told them.
-  QVariantMap told_;
+  QMap<QString, QVariantMap> told_;
 };

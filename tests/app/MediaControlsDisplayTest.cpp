@@ -103,6 +103,37 @@ TEST_F(MediaControlsTest, InFullScreenNextAndPreviousAreTheRemotesDownAndUpWithT
   fullScreen.Leave();
 }
 
+TEST_F(MediaControlsTest, FullScreenFromTheBusIsThePicturesOwnAndOnlyWithAPicture) {
+  Fill(2);
+  const auto property = [&] {
+    return bus_
+        .Run(QStringLiteral("dbus-send"),
+             {"--session", "--print-reply=literal", "--dest=" + controls_.BusName(),
+              "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
+              "string:org.mpris.MediaPlayer2", "string:CanSetFullscreen"})
+        .simplified();
+  };
+  const auto setFullScreen = [&](bool on) {
+    bus_.Run(
+        QStringLiteral("dbus-send"),
+        {"--session", "--print-reply", "--dest=" + controls_.BusName(), "/org/mpris/MediaPlayer2",
+         "org.freedesktop.DBus.Properties.Set", "string:org.mpris.MediaPlayer2",
+         "string:Fullscreen", on ? "variant:boolean:true" : "variant:boolean:false"});
+  };
+  EXPECT_EQ(property(), "variant boolean false") << "the bare panel";
+  setFullScreen(true);
+  EXPECT_FALSE(window_.Form().FullScreen().Active());
+
+  window_.ChooseRow(1);
+  ASSERT_TRUE(Plays(1));
+  EXPECT_EQ(property(), "variant boolean true");
+  setFullScreen(true);
+  EXPECT_TRUE(WaitFor([&] { return window_.Form().isFullScreen(); }, kPictureMilliseconds));
+  setFullScreen(false);
+  EXPECT_TRUE(WaitFor([&] { return !window_.Form().isFullScreen(); }, kPictureMilliseconds));
+  EXPECT_TRUE(List().isVisible());
+}
+
 TEST_F(MediaControlsTest, StopEndsTheChannelAndPauseHoldsIt) {
   Fill(3);
   EXPECT_EQ(Playerctl({"status"}), "Stopped");

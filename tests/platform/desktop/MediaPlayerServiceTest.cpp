@@ -46,6 +46,9 @@ class RecordingPlayer : public MediaPlayer {
   void Pause() override { Record("Pause"); }
   void Stop() override { Record("Stop"); }
   void SetVolume(double volume) override { Record(QStringLiteral("SetVolume %1").arg(volume)); }
+  void SetFullScreen(bool fullScreen) override {
+    Record(QStringLiteral("SetFullScreen %1").arg(fullScreen));
+  }
 
  private:
   void Record(const QString& call) {
@@ -63,6 +66,7 @@ MediaPlayerState PlayingChannel() {
   state.subtitle = QStringLiteral("Новости");
   state.volume = 0.4;
   state.canGoNext = state.canGoPrevious = state.canPlay = state.canPause = true;
+  state.canSetFullScreen = true;
   return state;
 }
 
@@ -107,6 +111,8 @@ TEST_F(MediaPlayerServiceTest, ThePropertiesReadWithTheBussOwnTools) {
                            {kRoot, "HasTrackList", "variant boolean false"},
                            {kRoot, "SupportedUriSchemes", "variant array [ ]"},
                            {kRoot, "SupportedMimeTypes", "variant array [ ]"},
+                           {kRoot, "Fullscreen", "variant boolean false"},
+                           {kRoot, "CanSetFullscreen", "variant boolean true"},
                            {kControls, "PlaybackStatus", "variant Playing"},
                            {kControls, "Volume", "variant double 0.4"},
                            {kControls, "Rate", "variant double 1"},
@@ -214,6 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Call{"seek", Playback::Playing, {"position", "10+"}, {}, {}},
         Call{"open_uri", Playback::Playing, {"open", "http://127.0.0.1/other"}, {}, {}},
+        Call{"full_screen",
+             Playback::Playing,
+             {},
+             {kSet, "string:" + kRoot, "string:Fullscreen", "variant:boolean:true"},
+             {"SetFullScreen 1"}},
         Call{"raise", Playback::Playing, {}, {kRoot + ".Raise"}, {"Raise"}},
         Call{"quit", Playback::Playing, {}, {kRoot + ".Quit"}, {"Quit"}}),
     [](const testing::TestParamInfo<Call>& info) { return info.param.label; });
@@ -240,6 +251,26 @@ TEST_F(MediaPlayerServiceTest, TellsEachChangeOnceWithWhatChangedOnly) {
   bus_.Playerctl({"stop"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return listener.Told().size() == 3; }, kWaitMilliseconds));
   EXPECT_EQ(listener.Told()[2], (QVariantMap{{"PlaybackStatus", "Stopped"}}));
+}
+
+TEST_F(MediaPlayerServiceTest, FullScreenIsToldOnThePlayersOwnInterfaceAndAskedOnlyWhenItCanBeHad) {
+  ASSERT_TRUE(Served());
+  PropertiesChangedListener root(bus_.Address(), kPath, kRoot);
+  player_.onCall = [](MediaPlayerState& state) { state.fullScreen = true; };
+  DbusSend(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+           {"string:" + kRoot, "string:Fullscreen", "variant:boolean:true"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.Told().size() == 1; }, kWaitMilliseconds));
+  EXPECT_EQ(root.Told()[0], (QVariantMap{{"Fullscreen", true}}));
+
+  player_.state = PlayingChannel();
+  player_.state.canSetFullScreen = false;
+  service_->StateChanged();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return root.Told().size() == 2; }, kWaitMilliseconds));
+  EXPECT_EQ(root.Told()[1], (QVariantMap{{"CanSetFullscreen", false}, {"Fullscreen", false}}));
+  player_.calls.clear();
+  DbusSend(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+           {"string:" + kRoot, "string:Fullscreen", "variant:boolean:true"});
+  EXPECT_TRUE(player_.calls.isEmpty());
 }
 
 TEST_F(MediaPlayerServiceTest, ASecondPlayerTakesTheInstanceNameAndEachNameGoesWithItsService) {
