@@ -22,39 +22,13 @@
 #include "platform/guide/GuideIndexBuilder.h"
 #include "platform/guide/GuideNames.h"
 #include "platform/guide/GuideTransport.h"
-#include "support/XmltvText.h"
+#include "support/LargeGuide.h"
 
 namespace {
 
-constexpr std::int64_t kDay = 86'400;
-constexpr std::int64_t kProgrammeSeconds = 1800;
-constexpr int kDays = 7;
-
-const std::int64_t kNow = QDateTime::currentSecsSinceEpoch();
-
-QString ChannelId(int channel) { return QStringLiteral("ch%1.tv.example").arg(channel); }
-QString ChannelName(int channel) { return QStringLiteral("Канал %1").arg(channel); }
-
-// A guide of half-hour programmes for `channels` channels over seven days, from a day back,
-// each with a description of `descriptionCharacters` characters; its size in bytes.
-qint64 WriteGuide(const QString& path, int channels, int descriptionCharacters) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the guide");
-  XmltvText guide(&file);
-  for (int channel = 0; channel < channels; ++channel)
-    guide.Channel(ChannelId(channel), ChannelName(channel));
-  const QString description = QString(descriptionCharacters, QChar(u'о'));
-  const std::int64_t first = kNow - kNow % kProgrammeSeconds - kDay;
-  for (int channel = 0; channel < channels; ++channel) {
-    const QString id = ChannelId(channel);
-    for (std::int64_t start = first; start < first + kDays * kDay; start += kProgrammeSeconds) {
-      guide.Programme(id, start, start + kProgrammeSeconds,
-                      QStringLiteral("Передача %1").arg(start % 977), description);
-    }
-  }
-  guide.Take();
-  return file.size();
-}
+using largeguide::ChannelName;
+using largeguide::kNow;
+using largeguide::WriteGuide;
 
 long StatusKilobytes(const char* field) {
   std::ifstream status("/proc/self/status");

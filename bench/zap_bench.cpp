@@ -26,9 +26,11 @@
 // picture is on the screen and until the banner of the channel it goes to is; and 100 quick
 // presses of Down, which must end on the channel they lead to.
 //
-// zap_bench [--switches=N] [--efir-only] [KIND...]: KIND is one of the short names below, or
-// "file", "failures", "neighbours", "cut-off", "ready-cost", "hls-neighbours",
-// "hls-ready-cost", "flipping" or "presses"; all by default.
+// zap_bench [--switches=N] [--efir-only] [--while-guide-reads] [KIND...]: KIND is one of the
+// short names below, or "file", "failures", "neighbours", "cut-off", "ready-cost",
+// "hls-neighbours", "hls-ready-cost", "flipping" or "presses"; all by default. With
+// --while-guide-reads a 150 MB guide is read into an index over and over meanwhile, as the
+// program reads one off the GUI thread.
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +65,7 @@
 #include "platform/media/ReadySources.h"
 #include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
+#include "support/LargeGuide.h"
 #include "support/SoundServer.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/PlaybackWindow.h"
@@ -955,10 +958,13 @@ int main(int argc, char** argv) try {
   std::setlocale(LC_NUMERIC, "C");
   int switches = kDefaultSwitches;
   bool efirOnly = false;
+  bool whileGuideReads = false;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--efir-only") == 0)
       efirOnly = true;
+    else if (std::strcmp(argv[i], "--while-guide-reads") == 0)
+      whileGuideReads = true;
     else if (std::strncmp(argv[i], "--switches=", 11) == 0)
       switches = std::max(1, std::atoi(argv[i] + 11));
     else
@@ -968,6 +974,8 @@ int main(int argc, char** argv) try {
   const SoundServer sound;
   qputenv("PULSE_SERVER", sound.Address());
   bool met = true;
+  std::optional<largeguide::ReadingMeanwhile> guide;
+  if (whileGuideReads) guide.emplace();
   {
     PlaybackWindow window;
     for (const KindMaker& maker : Kinds()) {
@@ -991,6 +999,7 @@ int main(int argc, char** argv) try {
       MeasureFailure(window, "unresolvable name", streaming::UnresolvableUrl());
     }
   }
+  if (guide) std::printf("guide read %d times meanwhile\n", guide->ReadsFinished());
   std::printf("zap targets: %s\n", met ? "all met" : "NOT all met");
   return 0;
 } catch (const std::exception& error) {
