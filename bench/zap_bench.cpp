@@ -230,8 +230,9 @@ struct Zapping {
 // Switches back and forth between the kind's two channels; the first switch, which also starts
 // a player engine with the profile's options, is not counted. The pauses between switches are
 // random and longer than a key-frame interval, so that the joins fall evenly between key frames.
-Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches) {
-  const GraphClassRegistration profiled{{.player = {.profile = profile}}};
+Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches,
+            PictureDrawing drawing = PictureDrawing::Chosen) {
+  const GraphClassRegistration profiled{{.player = {.profile = profile, .drawing = drawing}}};
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pauseMs(1000, 2000);
   std::vector<double> ours;
@@ -296,6 +297,10 @@ bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOn
   if (const std::optional<Kind> fedKind = FedKind(kind); fedKind && !kind.soundOnly) {
     fed = Zap(window, *fedKind, PlayerProfile::Efir, switches);
     Print(*fedKind, "first key frame on screen", *fed);
+    // Drawn as on a desktop with OpenGL in hardware, where the software rasteriser's drawing
+    // costs more than hardware's would: told, not held to the target.
+    Print(*fedKind, "first key frame, OpenGL on screen",
+          Zap(window, *fedKind, PlayerProfile::Efir, switches, PictureDrawing::OpenGLOnScreen));
   }
   if (efirOnly) return false;
   const Zapping& efir = results[0];
