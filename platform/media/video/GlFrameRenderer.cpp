@@ -109,8 +109,9 @@ void GlFrameRenderer::DrawOnSurface() {
 }
 
 void GlFrameRenderer::DrawStandInOnSurface() {
-  if (!surface_ || !context_.makeCurrent(surface_)) return;
+  if (!surface_) return;
   const QRect area(QPoint(), surface_->size() * surface_->devicePixelRatio());
+  if (area.isEmpty() || !context_.makeCurrent(surface_)) return;
   QOpenGLFunctions* gl = context_.functions();
   gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
   gl->glViewport(0, 0, area.width(), area.height());
