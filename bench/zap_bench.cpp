@@ -233,8 +233,9 @@ struct Zapping {
 // Switches back and forth between the kind's two channels; the first switch, which also starts
 // a player engine with the profile's options, is not counted. The pauses between switches are
 // random and longer than a key-frame interval, so that the joins fall evenly between key frames.
-Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches) {
-  const GraphClassRegistration profiled{{.player = {.profile = profile}}};
+Zapping Zap(PlaybackWindow& window, const Kind& kind, PlayerProfile profile, int switches,
+            PictureDrawing drawing = PictureDrawing::Chosen) {
+  const GraphClassRegistration profiled{{.player = {.profile = profile, .drawing = drawing}}};
   std::mt19937 random(7);
   std::uniform_int_distribution<int> pauseMs(1000, 2000);
   std::vector<double> ours;
@@ -286,6 +287,12 @@ std::optional<Kind> FedKind(const Kind& kind) {
   return fed;
 }
 
+// Whether a fed stream's first key frame came on screen within its target, where measured.
+bool KeyFrameInTime(const std::optional<Zapping>& fed) {
+  return !fed || (fed->missed == 0 && fed->ours.median <= kColdKeyFrameMedian &&
+                  fed->ours.p90 <= kColdKeyFrameP90);
+}
+
 // Measures the kind with every profile and says whether efir's targets hold on it; with
 // `efirOnly`, with efir's options alone, for tuning them, and says nothing of the targets.
 bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOnly) {
@@ -296,9 +303,14 @@ bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOn
     Print(kind, profile.name, results.back());
   }
   std::optional<Zapping> fed;
+  std::optional<Zapping> fedOnScreen;
   if (const std::optional<Kind> fedKind = FedKind(kind); fedKind && !kind.soundOnly) {
     fed = Zap(window, *fedKind, PlayerProfile::Efir, switches);
     Print(*fedKind, "first key frame on screen", *fed);
+    // Drawn as on a desktop with OpenGL in hardware, straight on the screen.
+    fedOnScreen =
+        Zap(window, *fedKind, PlayerProfile::Efir, switches, PictureDrawing::OpenGLOnScreen);
+    Print(*fedKind, "first key frame, OpenGL on screen", *fedOnScreen);
   }
   if (efirOnly) return false;
   const Zapping& efir = results[0];
@@ -307,8 +319,7 @@ bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOn
                                                                : stock.onScreen.median;
   const bool met = efir.missed == 0 && efir.ours.median <= kMedianTarget &&
                    efir.ours.p90 <= kP90Target && efir.onScreen.median <= stockBound &&
-                   (!fed || (fed->missed == 0 && fed->ours.median <= kColdKeyFrameMedian &&
-                             fed->ours.p90 <= kColdKeyFrameP90));
+                   KeyFrameInTime(fed) && KeyFrameInTime(fedOnScreen);
   std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s%s: %s\n",
               kind.description, kMedianTarget, kP90Target, stockBound,
               fed ? ", first key frame median <= 0.05 s, p90 <= 0.1 s" : "",

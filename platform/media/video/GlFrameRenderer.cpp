@@ -3,6 +3,9 @@
 #include <mpv/render_gl.h>
 
 #include <QOpenGLFunctions>
+#include <QOpenGLTexture>
+
+#include "platform/media/video/PictureFit.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ GlFrameRenderer::~GlFrameRenderer() {
   context_.makeCurrent(&offscreen_);
   Detach();
   target_.reset();
+  blitter_.destroy();
   context_.doneCurrent();
 }
 
@@ -65,7 +69,11 @@ std::unique_ptr<VideoSurface> GlFrameRenderer::MakeSurface() {
   auto surface = std::make_unique<VideoSurface>(context_.format());
   surface_ = surface.get();
   connect(surface.get(), &VideoSurface::drawingNeeded, this, [this] {
-    if (HasPicture()) DrawOnSurface();
+    if (HasPicture()) {
+      DrawOnSurface();
+    } else if (!surface_->StandIn().isNull()) {
+      DrawStandInOnSurface();
+    }
   });
   return surface;
 }
@@ -98,6 +106,31 @@ void GlFrameRenderer::DrawOnSurface() {
   context_.swapBuffers(surface_);
   context_.doneCurrent();
   if (!shown.isNull()) surface_->ReportShown(shown);
+}
+
+void GlFrameRenderer::DrawStandInOnSurface() {
+  if (!surface_) return;
+  const QRect area(QPoint(), surface_->size() * surface_->devicePixelRatio());
+  if (area.isEmpty() || !context_.makeCurrent(surface_)) return;
+  QOpenGLFunctions* gl = context_.functions();
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, context_.defaultFramebufferObject());
+  gl->glViewport(0, 0, area.width(), area.height());
+  gl->glClearColor(0, 0, 0, 1);
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  if (!blitter_.isCreated()) blitter_.create();
+  {
+    // Gone before the context stops being current, as its texture must.
+    QOpenGLTexture picture(surface_->StandIn(), QOpenGLTexture::DontGenerateMipMaps);
+    picture.setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
+    blitter_.bind();
+    blitter_.blit(
+        picture.textureId(),
+        QOpenGLTextureBlitter::targetTransform(FittedArea(surface_->StandIn().size(), area), area),
+        QOpenGLTextureBlitter::OriginTopLeft);
+    blitter_.release();
+  }
+  context_.swapBuffers(surface_);
+  context_.doneCurrent();
 }
 
 void GlFrameRenderer::DrawAside() {

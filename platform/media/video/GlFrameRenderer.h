@@ -3,6 +3,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLTextureBlitter>
 #include <QPointer>
 
 #include "platform/media/video/FrameRenderer.h"
@@ -31,6 +32,8 @@ class GlFrameRenderer : public FrameRenderer {
   explicit GlFrameRenderer(bool onSurface) : onSurface_(onSurface) {}
   // Draws the current frame on the surface and shows it.
   void DrawOnSurface();
+  // Draws the surface's stand-in, fitted as the engine fits its frames, and shows it.
+  void DrawStandInOnSurface();
   // Takes the engine's frame while the surface cannot show it.
   void DrawAside();
   void RenderInto(GLuint framebuffer, QSize size, bool flipped);
@@ -40,6 +43,8 @@ class GlFrameRenderer : public FrameRenderer {
   QOpenGLContext context_;
   QOffscreenSurface offscreen_;
   std::unique_ptr<QOpenGLFramebufferObject> target_;
+  // Made with the first stand-in, so that a stream without one costs nothing.
+  QOpenGLTextureBlitter blitter_;
   // Whether MakeSurface makes one, or the pictures go through memory.
   const bool onSurface_;
   QPointer<VideoSurface> surface_;

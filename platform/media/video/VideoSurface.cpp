@@ -46,6 +46,11 @@ void VideoSurface::ReportShown(const QImage& picture) {
   emit firstPictureShown(picture);
 }
 
+void VideoSurface::ShowStandIn(const QImage& picture) {
+  standIn_ = picture;
+  if (isExposed()) emit drawingNeeded();
+}
+
 bool VideoSurface::event(QEvent* event) {
   if (event->type() == QEvent::UpdateRequest) {
     if (isExposed()) emit drawingNeeded();

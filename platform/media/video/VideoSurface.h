@@ -17,6 +17,12 @@ class VideoSurface : public QWindow {
   bool AwaitsFirstPicture() const { return awaitingFirstPicture_; }
   void ReportShown(const QImage& picture);
 
+  // A picture the surface shows until the stream has one of its own: drawn at once where the
+  // surface is exposed, else when it is.
+  void ShowStandIn(const QImage& picture);
+  void DropStandIn() { standIn_ = QImage(); }
+  const QImage& StandIn() const { return standIn_; }
+
  signals:
   // Shown, uncovered or resized: the current picture has to be drawn again.
   void drawingNeeded();
@@ -29,4 +35,5 @@ class VideoSurface : public QWindow {
 
  private:
   bool awaitingFirstPicture_ = true;
+  QImage standIn_;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "platform/media/video/PictureFit.h"
 #include "platform/media/video/UserInput.h"
 
 namespace {
@@ -36,7 +37,7 @@ VideoWindowWidget::VideoWindowWidget(FrameRenderer* renderer) : renderer_(render
   if (!renderer) return;
   EmbedSurface();
   connect(renderer, &FrameRenderer::pictureChanged, this, [this] {
-    standIn_ = QImage();
+    DropStandIn();
     ShowWhenPicture();
     // A surface shows the pictures by itself.
     if (!surfaceHolder_) update();
@@ -48,6 +49,7 @@ void VideoWindowWidget::EmbedSurface() {
   if (!surface) return;
   connect(surface.get(), &VideoSurface::firstPictureShown, this,
           &VideoWindowWidget::ReportFirstPicture);
+  surface_ = surface.get();
   surfaceHolder_ = QWidget::createWindowContainer(surface.release(), this);
   surfaceHolder_->setFocusPolicy(Qt::NoFocus);
   surfaceHolder_->setGeometry(rect());
@@ -67,25 +69,30 @@ void VideoWindowWidget::Retire() {
   setParent(nullptr);
   drain_ = nullptr;
   firstPictureReported_ = false;
-  standIn_ = QImage();
+  DropStandIn();
 }
 
 void VideoWindowWidget::ShowStandIn(const QImage& picture) {
-  if (!parentWidget() || !renderer_ || renderer_->HasPicture() || surfaceHolder_) return;
+  if (!parentWidget() || !renderer_ || renderer_->HasPicture()) return;
   standIn_ = picture;
+  if (surface_) surface_->ShowStandIn(picture);
+  // Painted under a surface too: a grab shows it, and so does the screen until the surface
+  // has drawn.
   update();
   if (isVisible()) return;
   show();
   raise();
 }
 
-// Scaled to the area keeping its shape, centred, with black bars, as the engine draws.
 void VideoWindowWidget::PaintStandIn(QPainter& painter) {
   painter.fillRect(rect(), Qt::black);
-  QRect fitted(QPoint(), standIn_.size().scaled(size(), Qt::KeepAspectRatio));
-  fitted.moveCenter(rect().center());
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(fitted, standIn_);
+  painter.drawImage(FittedArea(standIn_.size(), rect()), standIn_);
+}
+
+void VideoWindowWidget::DropStandIn() {
+  standIn_ = QImage();
+  if (surface_) surface_->DropStandIn();
 }
 
 void VideoWindowWidget::ShowWhenPicture() {

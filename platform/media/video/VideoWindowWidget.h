@@ -25,7 +25,7 @@ class VideoWindowWidget : public QWidget {
   // Leaves its owner, hidden, ready for the player's next stream.
   void Retire();
   // Shows `picture` as the stream's until the renderer has one of its own, fitted as the
-  // renderer fits its pictures; nothing when it has one already or draws on a surface.
+  // renderer fits its pictures; nothing when it has one already. A surface shows it too.
   void ShowStandIn(const QImage& picture);
 
  signals:
@@ -43,11 +43,13 @@ class VideoWindowWidget : public QWidget {
   void ShowWhenPicture();
   void ReportFirstPicture(const QImage& painted);
   void PaintStandIn(QPainter& painter);
+  void DropStandIn();
 
   QPointer<FrameRenderer> renderer_;
   QPointer<QWidget> drain_;
   // Holds the renderer's surface; null while the pictures are painted from memory.
   QWidget* surfaceHolder_ = nullptr;
+  QPointer<VideoSurface> surface_;
   bool firstPictureReported_ = false;
   QImage standIn_;
 };

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -19,22 +18,6 @@
 #include "support/streaming/TestMedia.h"
 
 namespace {
-
-// The mean difference of two pictures of one size, per colour channel, from 0 to 255.
-double MeanDifference(const QImage& a, const QImage& b) {
-  const QImage left = a.convertToFormat(QImage::Format_RGB32);
-  const QImage right = b.convertToFormat(QImage::Format_RGB32).scaled(left.size());
-  long long sum = 0;
-  for (int y = 0; y < left.height(); ++y) {
-    for (int x = 0; x < left.width(); ++x) {
-      const QRgb l = left.pixel(x, y);
-      const QRgb r = right.pixel(x, y);
-      sum += std::abs(qRed(l) - qRed(r)) + std::abs(qGreen(l) - qGreen(r)) +
-             std::abs(qBlue(l) - qBlue(r));
-    }
-  }
-  return static_cast<double>(sum) / (3.0 * left.width() * left.height());
-}
 
 // Far below the difference between the pattern and its mirror image, far above what coding
 // changes between two key frames of one still picture.
@@ -99,13 +82,14 @@ TEST_F(FirstPictureTest, IsTheNewStreamsOwnPicture) {
   const std::optional<QImage> secondPicture = FirstPicture(second.Url());
   ASSERT_TRUE(secondPicture);
   EXPECT_TRUE(picturecheck::ShowsTestPattern(*secondPicture));
-  EXPECT_LT(MeanDifference(*secondPicture, firstPicture->mirrored(true, false)), kSamePicture);
-  EXPECT_GT(MeanDifference(*secondPicture, *firstPicture), 3 * kSamePicture)
+  EXPECT_LT(picturecheck::MeanDifference(*secondPicture, firstPicture->mirrored(true, false)),
+            kSamePicture);
+  EXPECT_GT(picturecheck::MeanDifference(*secondPicture, *firstPicture), 3 * kSamePicture)
       << "the first channel's picture, left over";
 
   const std::optional<QImage> againPicture = FirstPicture(first.Url());
   ASSERT_TRUE(againPicture);
-  EXPECT_LT(MeanDifference(*againPicture, *firstPicture), kSamePicture);
+  EXPECT_LT(picturecheck::MeanDifference(*againPicture, *firstPicture), kSamePicture);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/com/ComLibrary.h"
@@ -15,27 +16,37 @@
 #include "platform/media/ComInstance.h"
 #include "platform/media/FilterGraph.h"
 #include "platform/media/FilterGraphClass.h"
+#include "platform/media/video/VideoSurface.h"
 #include "platform/media/video/VideoWindowWidget.h"
 #include "support/streaming/PictureCheck.h"
 #include "support/streaming/StreamServers.h"
 #include "support/streaming/TestMedia.h"
 
 // A cold start of a stream efir fetches itself shows its first key frame, decoded by efir,
-// before the engine's first picture, which waits for the decoder's reorder depth.
+// before the engine's first picture, which waits for the decoder's reorder depth; both where
+// the video window paints the pictures and where they are drawn straight on the screen.
 namespace {
 
 const QColor kClipColour(0x20, 0x50, 0xc0);
+// Far below what a picture placed otherwise, or of another colour, differs by.
+constexpr double kSamePicture = 6;
 
 // An address not named as media, which efir fetches itself and feeds to the engine.
 QString FedAddress(const streaming::TsBroadcaster& channel) {
   return QString(channel.Url()).replace("channel.ts", "channel");
 }
 
-class KeyFrameStandInTest : public testing::Test {
+struct Drawing {
+  PictureDrawing drawing;
+  const char* name;
+};
+
+void PrintTo(const Drawing& drawing, std::ostream* out) { *out << drawing.name; }
+
+class KeyFrameStandInTest : public testing::TestWithParam<Drawing> {
  protected:
-  // Painted from memory by the video window.
   const GraphClassRegistration observed_{
-      {.player = {.drawing = PictureDrawing::OpenGLThroughMemory},
+      {.player = {.drawing = GetParam().drawing},
        .firstPicture = [this](const QImage& /*painted*/) { engineShown_ = true; }}};
 
   void SetUp() override {
@@ -70,18 +81,28 @@ class KeyFrameStandInTest : public testing::Test {
     return engineShown_;
   }
 
-  // What the video window showed at its first paint, when that was not the engine's picture.
+  // Whether `event` puts the video window's first picture on the screen: its paint where it
+  // paints the pictures itself, else the exposure of its surface, which draws at once.
+  static bool ShowsFirstPicture(QObject* watched, QEvent* event) {
+    if (GetParam().drawing == PictureDrawing::OpenGLOnScreen) {
+      auto* surface = qobject_cast<VideoSurface*>(watched);
+      return surface && event->type() == QEvent::Expose && surface->isExposed();
+    }
+    return qobject_cast<VideoWindowWidget*>(watched) && event->type() == QEvent::Paint;
+  }
+
+  // What the screen showed of the video window's first picture, when that was not the
+  // engine's.
   class FirstPaint : public QObject {
    public:
     explicit FirstPaint(KeyFrameStandInTest& test) : test_(test) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-      auto* window = qobject_cast<VideoWindowWidget*>(watched);
-      if (!window || event->type() != QEvent::Paint || painted_) return false;
+      if (painted_ || !ShowsFirstPicture(watched, event)) return false;
       painted_ = true;
-      // Twice round the loop: the engine's first paint reports itself after one.
-      QTimer::singleShot(0, window, [this, window] {
-        QTimer::singleShot(0, window, [this, window] {
-          if (!test_.engineShown_) test_.standIn_ = window->grab().toImage();
+      // Twice round the loop: the engine's first picture reports itself after one.
+      QTimer::singleShot(0, watched, [this, watched] {
+        QTimer::singleShot(0, watched, [this] {
+          if (!test_.engineShown_) test_.standIn_ = picturecheck::GrabOnScreen(&test_.owner_);
         });
       });
       return false;
@@ -99,16 +120,19 @@ class KeyFrameStandInTest : public testing::Test {
   std::optional<QImage> standIn_;
 };
 
-TEST_F(KeyFrameStandInTest, ShowsTheKeyFrameOfAStreamWithBFramesBeforeTheEngine) {
-  const streaming::TsBroadcaster channel(testmedia::PlainColourClip());
+// Of another shape than the window: the stand-in has black bars where the engine's has them.
+TEST_P(KeyFrameStandInTest, ShowsTheKeyFrameOfAStreamWithBFramesBeforeTheEngine) {
+  const streaming::TsBroadcaster channel(testmedia::PlainColourClip("640x360"));
   ASSERT_TRUE(Play(FedAddress(channel)));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
   EXPECT_TRUE(picturecheck::ShowsPlainColour(*standIn_, kClipColour));
-  // The engine's picture has taken over: the same, read from the screen.
-  EXPECT_TRUE(picturecheck::ShowsPlainColour(picturecheck::GrabOnScreen(&owner_), kClipColour));
+  // The engine's picture has taken over without a jump: the same, read from the screen.
+  const QImage engines = picturecheck::GrabOnScreen(&owner_);
+  EXPECT_TRUE(picturecheck::ShowsPlainColour(engines, kClipColour));
+  EXPECT_LT(picturecheck::MeanDifference(*standIn_, engines), kSamePicture);
 }
 
-TEST_F(KeyFrameStandInTest, ShowsTheKeyFrameOfAnHevcStreamBeforeTheEngine) {
+TEST_P(KeyFrameStandInTest, ShowsTheKeyFrameOfAnHevcStreamBeforeTheEngine) {
   const streaming::TsBroadcaster channel(testmedia::BroadcastHevcClip(0));
   ASSERT_TRUE(Play(FedAddress(channel)));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
@@ -117,10 +141,17 @@ TEST_F(KeyFrameStandInTest, ShowsTheKeyFrameOfAnHevcStreamBeforeTheEngine) {
 }
 
 // Where the engine reads the stream itself, its own first picture is the first one shown.
-TEST_F(KeyFrameStandInTest, LeavesAStreamTheEngineReadsAsItWas) {
+TEST_P(KeyFrameStandInTest, LeavesAStreamTheEngineReadsAsItWas) {
   const streaming::UdpBroadcaster channel(testmedia::PlainColourClip());
   ASSERT_TRUE(Play(channel.Url()));
   EXPECT_FALSE(standIn_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, KeyFrameStandInTest,
+                         testing::Values(Drawing{PictureDrawing::OpenGLThroughMemory, "Memory"},
+                                         Drawing{PictureDrawing::OpenGLOnScreen, "Screen"}),
+                         [](const testing::TestParamInfo<Drawing>& drawing) {
+                           return std::string(drawing.param.name);
+                         });
 
 }  // namespace

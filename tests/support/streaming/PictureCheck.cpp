@@ -69,4 +69,19 @@ bool ShowsPlainColour(const QImage& image, QColor colour) {
          kPlainShareNeeded * static_cast<double>(image.width()) * image.height();
 }
 
+double MeanDifference(const QImage& one, const QImage& other) {
+  const QImage left = one.convertToFormat(QImage::Format_RGB32);
+  const QImage right = other.convertToFormat(QImage::Format_RGB32).scaled(left.size());
+  long long sum = 0;
+  for (int y = 0; y < left.height(); ++y) {
+    for (int x = 0; x < left.width(); ++x) {
+      const QRgb l = left.pixel(x, y);
+      const QRgb r = right.pixel(x, y);
+      sum += std::abs(qRed(l) - qRed(r)) + std::abs(qGreen(l) - qGreen(r)) +
+             std::abs(qBlue(l) - qBlue(r));
+    }
+  }
+  return static_cast<double>(sum) / (3.0 * left.width() * left.height());
+}
+
 }  // namespace picturecheck

@@ -22,4 +22,8 @@ bool ShowsTestPattern(const QImage& image);
 // the black bars beside a picture of another shape).
 bool ShowsPlainColour(const QImage& image, QColor colour);
 
+// The mean difference of two pictures, per colour channel, from 0 to 255; `other` is scaled to
+// the size of `one` first.
+double MeanDifference(const QImage& one, const QImage& other);
+
 }  // namespace picturecheck

@@ -4,13 +4,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/media/keyframe/KeyFrameCatcher.h"
 #include "platform/media/keyframe/KeyFrameDecoder.h"
 #include "platform/media/keyframe/KeyFramePicture.h"
 #include "platform/media/keyframe/KeyFrameUnit.h"
+#include "support/streaming/PictureCheck.h"
 #include "support/streaming/TestMedia.h"
 
 // The first key frame of a stream, cut out of its packets and decoded by efir itself, against
@@ -33,20 +33,6 @@ QImage FirstPictureByFfmpeg(const QString& clip) {
   if (!ffmpeg.waitForFinished(60'000)) return {};
   return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG")
       .convertToFormat(QImage::Format_RGB32);
-}
-
-// The mean difference of the two pictures' colour channels, 0 to 255.
-double MeanDifference(const QImage& one, const QImage& other) {
-  double sum = 0;
-  for (int y = 0; y < one.height(); ++y) {
-    for (int x = 0; x < one.width(); ++x) {
-      const QRgb a = one.pixel(x, y);
-      const QRgb b = other.pixel(x, y);
-      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-             std::abs(qBlue(a) - qBlue(b));
-    }
-  }
-  return sum / (3.0 * one.width() * one.height());
 }
 
 struct Clip {
@@ -74,7 +60,7 @@ TEST_P(KeyFrameOfClipTest, DecodesTheFirstPictureAsFfmpegDoes) {
   ASSERT_TRUE(picture);
   const QImage expected = FirstPictureByFfmpeg(clip);
   ASSERT_EQ(picture->size(), expected.size());
-  EXPECT_LT(MeanDifference(*picture, expected), 3.0);
+  EXPECT_LT(picturecheck::MeanDifference(*picture, expected), 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, KeyFrameOfClipTest, testing::ValuesIn(kClips),
