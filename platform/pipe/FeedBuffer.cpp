@@ -17,7 +17,8 @@ void FeedBuffer::Received(const QByteArray& bytes) {
     if (bytes.isEmpty() || end_ != End::None) return;
     arrived_ = true;
     if (KeptReadyLocked() && notTransportStream_) return;
-    held_ += bytes;
+    if (!drained_) held_ += bytes;
+    if (drainPast_ >= 0 && held_.size() > drainPast_) DrainLocked();
     if (trim_) TrimForReady();
     if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
@@ -94,7 +95,35 @@ void FeedBuffer::Tap(std::function<void(const QByteArray&)> tap) {
 
 bool FeedBuffer::HasRoom() const {
   const std::lock_guard lock(mutex_);
-  return KeptReadyLocked() || held_.size() < kMaxAheadBytes;
+  return KeptReadyLocked() || drained_ || drainPast_ >= 0 || held_.size() < kMaxAheadBytes;
+}
+
+void FeedBuffer::Drain() {
+  std::function<void()> roomMade;
+  {
+    const std::lock_guard lock(mutex_);
+    roomMade = DrainLocked();
+  }
+  changed_.notify_all();
+  if (roomMade) roomMade();
+}
+
+std::function<void()> FeedBuffer::DrainLocked() {
+  const bool wasFull = held_.size() >= kMaxAheadBytes;
+  drained_ = true;
+  held_.clear();
+  readerGone_ = {};
+  return wasFull ? roomMade_ : nullptr;
+}
+
+void FeedBuffer::DrainPast(qsizetype held) {
+  const std::lock_guard lock(mutex_);
+  drainPast_ = held;
+}
+
+bool FeedBuffer::Drained() const {
+  const std::lock_guard lock(mutex_);
+  return drained_;
 }
 
 void FeedBuffer::OnRoomMade(std::function<void()> roomMade) {
