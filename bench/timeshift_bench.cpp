@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/media/engine/FedStreamCache.h"
 #include "platform/timeshift/KeptStream.h"
 #include "platform/timeshift/StreamRecorder.h"
 #include "playback/GraphTimeShift.h"
@@ -151,6 +152,52 @@ Steps TimeSteps(int rounds, const QString& videos) {
   return steps;
 }
 
+LONG BehindLive(ITimeShift& timeShift) {
+  LONG behind = 0;
+  timeShift.get_BehindLive(&behind);
+  return behind;
+}
+
+Steps KeptSteps(int rounds) {
+  constexpr qint64 kSmall = qint64{1024} * 1024;
+  SetFedStreamCache({.backBytes = kSmall, .aheadBytes = kSmall, .feedBytes = kSmall});
+  const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 240)},
+                                           streaming::ProviderServer::Allowance::Many);
+  PlaybackWindow window;
+  window.Choose("Канал", provider.Url(0));
+  if (!PlaybackWindow::Advances(15, 30'000)) throw std::runtime_error("the channel did not play");
+  const int connections = provider.Connections();
+  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  Steps steps;
+  for (int round = 0; round < rounds; ++round) {
+    const double before = Position();
+    timeShift->Step(-10);
+    steps.step.push_back(
+        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
+    const double behind = Position();
+    WaitFor([&] { return Position() > behind + 0.5; }, 2000);
+    const double back = Position();
+    timeShift->PlayLive();
+    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+    WaitFor([&] { return Position() > back + 10; }, 3000);
+
+    timeShift->Pause();
+    WaitFor([] { return EngineNumber(GraphBuilder.Get(), "pause").value_or(0) == 1; }, 2000);
+    const double stood = Position();
+    // Past what the engine's cache and the feed hold for it at 3 Mbit/s.
+    WaitFor([&] { return BehindLive(*timeShift.Get()) > 12'000; }, 20'000);
+    const double standing = Position();
+    timeShift->Play();
+    steps.play.push_back(SecondsUntil([standing] { return Position() > standing; }));
+    timeShift->PlayLive();
+    WaitFor([&] { return BehindLive(*timeShift.Get()) == 0 && Position() > stood + 20; }, 5000);
+    PlaybackWindow::Advances(2, 4000);
+  }
+  steps.newConnections = provider.Connections() - connections;
+  SetFedStreamCache({});
+  return steps;
+}
+
 // The share of one core that keeping a 1080p50 channel's bytes takes, as they come in pieces;
 // with a folder, past a small memory into the ring file there, the writer kept up with as a
 // stream's pace lets it.
@@ -246,6 +293,16 @@ int main(int argc, char** argv) try {
   met &= Report("back to live, longest", Largest(steps.live), kLiveTarget, "s");
   met &= Report("new connections", steps.newConnections, 0, "");
   met &= Report("8 s recording's duration off", steps.durationError, kDurationTarget, "s");
+
+  const Steps kept = KeptSteps(rounds);
+  std::printf("past the engine's cache (1 MB each way), from what is kept, %d rounds:\n", rounds);
+  met &= Report("10 s back, median", Median(kept.step), kStepTarget, "s");
+  met &= Report("10 s back, longest", Largest(kept.step), kStepTarget, "s");
+  met &= Report("back to live, median", Median(kept.live), kLiveTarget, "s");
+  met &= Report("back to live, longest", Largest(kept.live), kLiveTarget, "s");
+  met &= Report("play on after a long pause, median", Median(kept.play), kPauseTarget, "s");
+  met &= Report("play on after a long pause, longest", Largest(kept.play), kPauseTarget, "s");
+  met &= Report("new connections", kept.newConnections, 0, "");
 
   const QByteArray busy = ReadWholeFile(testmedia::BusyHighDefinitionClip());
   constexpr double kBusySeconds = 20;

@@ -59,6 +59,8 @@ FilterGraphManager::~FilterGraphManager() {
   StopCatchingKeyFrame();
   recorder_.reset();
   if (window_) window_->Retire();
+  // The spare player keeps nothing of this stream: its kept source goes with the graph.
+  player_->TimeShift().KeepBeyondCache(nullptr);
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
   if (broken_) player_->GiveUp();
   ReturnPlayer(std::move(player_));
@@ -232,6 +234,9 @@ void FilterGraphManager::Broken() {
   // The engine opens the address again itself: its feed, and what was kept of it, ends.
   recorder_.reset();
   player_->TimeShift().KeepBeyondCache(nullptr);
+  // Before the engine connects again: a feed that went on for the keeping alone is not ended
+  // by the engine's close.
+  if (keptSource_ && keptSource_->FeedLetGo()) source_.reset();
   keptSource_.reset();
   kept_.reset();
   stalled_.stop();

@@ -12,13 +12,17 @@ void FeedBuffer::Responded(Response response) {
 void FeedBuffer::Received(const QByteArray& bytes) {
   std::function<void()> change;
   std::function<void(const QByteArray&)> tap;
+  std::function<void()> drained;
   {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
     arrived_ = true;
     if (KeptReadyLocked() && notTransportStream_) return;
     if (!drained_) held_ += bytes;
-    if (drainPast_ >= 0 && held_.size() > drainPast_) DrainLocked();
+    if (drainPast_ >= 0 && held_.size() > drainPast_) {
+      DrainLocked();
+      drained = drainedTold_;
+    }
     if (trim_) TrimForReady();
     if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
@@ -26,6 +30,7 @@ void FeedBuffer::Received(const QByteArray& bytes) {
   }
   changed_.notify_all();
   if (tap) tap(bytes);
+  if (drained) drained();
   if (change) change();
 }
 
@@ -119,6 +124,11 @@ std::function<void()> FeedBuffer::DrainLocked() {
 void FeedBuffer::DrainPast(qsizetype held) {
   const std::lock_guard lock(mutex_);
   drainPast_ = held;
+}
+
+void FeedBuffer::OnDrained(std::function<void()> drained) {
+  const std::lock_guard lock(mutex_);
+  drainedTold_ = std::move(drained);
 }
 
 bool FeedBuffer::Drained() const {

@@ -65,6 +65,8 @@ class FeedBuffer {
   void Drain();
   void DrainPast(qsizetype held);
   bool Drained() const;
+  // `drained`, when set, is called on the network thread once DrainPast has let the reader go.
+  void OnDrained(std::function<void()> drained);
 
   // The reader's side: blocks until bytes are there (copies at most `size` of them), the
   // stream ends (0) or fails before any byte or is cancelled (-1).
@@ -119,4 +121,5 @@ class FeedBuffer {
   std::function<void()> readerGone_;
   std::function<void()> change_;
   std::function<void(const QByteArray&)> tap_;
+  std::function<void()> drainedTold_;
 };

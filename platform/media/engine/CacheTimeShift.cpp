@@ -62,6 +62,17 @@ void CacheTimeShift::StreamStarts() {
   stepAsked_ = false;
   switching_ = Switching::None;
   stepAfterSwitch_ = 0;
+  exactAfterSwitch_.reset();
+}
+
+void CacheTimeShift::KeepBeyondCache(std::shared_ptr<KeptSource> kept) {
+  kept_ = std::move(kept);
+  if (kept_) kept_->OnLetGo([this] { FeedLetGo(); });
+}
+
+void CacheTimeShift::FeedLetGo() {
+  if (!kept_ || !paused_ || switching_ != Switching::None || !kept_->LeftBehind()) return;
+  if (const std::optional<double> shown = ShownPresentation()) ReadKept(*shown, false, true);
 }
 
 void CacheTimeShift::FileStarts() {
@@ -90,8 +101,12 @@ void CacheTimeShift::SwitchMayBeOver() {
   if (switching_ != Switching::Started || !position_ || !startTold_) return;
   // The engine tells a position before its first picture: the new source has begun once
   // playback reaches the key frame it opened at (its sound may begin a little before).
-  if (*position_ + start_ < switchedTo_ - kSoundBefore) return;
+  if (*position_ + start_ < openedAt_ - kSoundBefore) return;
   switching_ = Switching::None;
+  // A pause or play asked meanwhile may have come before the new source's own.
+  SetPaused(paused_);
+  if (const std::optional<double> exact = std::exchange(exactAfterSwitch_, std::nullopt))
+    Seek(*exact - start_, "absolute+exact");
   if (const double step = std::exchange(stepAfterSwitch_, 0); step != 0) Step(step);
 }
 
@@ -170,12 +185,14 @@ void CacheTimeShift::StepKept(double target, const std::optional<CachedRange>& c
     SeekTo(std::max(cached->start + kOldestMargin, std::min(target, cached->end)));
 }
 
-bool CacheTimeShift::ReadKept(double seconds, bool live) {
+bool CacheTimeShift::ReadKept(double seconds, bool live, bool exact) {
   const std::optional<KeptSource::Offer> offer = kept_->At(seconds);
   if (!offer) return false;
   switchSource_(offer->address, paused_, live);
   switching_ = Switching::Asked;
-  switchedTo_ = offer->seconds;
+  openedAt_ = offer->seconds;
+  switchedTo_ = exact ? std::max(seconds, offer->seconds) : offer->seconds;
+  exactAfterSwitch_ = exact ? std::optional(switchedTo_) : std::nullopt;
   position_.reset();
   cacheEnd_.reset();
   startTold_ = false;
@@ -211,10 +228,12 @@ void CacheTimeShift::ToLive() {
   if (paused_) SetPaused(false);
 }
 
-void CacheTimeShift::SeekTo(double seconds) {
+void CacheTimeShift::SeekTo(double seconds) { Seek(seconds, "absolute+keyframes"); }
+
+void CacheTimeShift::Seek(double seconds, const char* how) {
   position_ = seconds;
   const QByteArray target = QByteArray::number(seconds, 'f', 3);
-  const char* command[] = {"seek", target.constData(), "absolute+keyframes", nullptr};
+  const char* command[] = {"seek", target.constData(), how, nullptr};
   mpv_command_async(handle_, 0, command);
 }
 

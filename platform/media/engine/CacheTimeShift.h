@@ -36,7 +36,7 @@ class CacheTimeShift {
 
   // A new stream plays at live, within the engine's cache alone until KeepBeyondCache.
   void StreamStarts();
-  void KeepBeyondCache(std::shared_ptr<KeptSource> kept) { kept_ = std::move(kept); }
+  void KeepBeyondCache(std::shared_ptr<KeptSource> kept);
   // The engine has started a stream: after a switch, the next figures are of the new source.
   void FileStarts();
   void PositionChanged(double seconds);
@@ -70,6 +70,7 @@ class CacheTimeShift {
 
   void LeaveLive();
   void SeekTo(double seconds);
+  void Seek(double seconds, const char* how);
   void SetPaused(bool paused);
   // The newest data, less the player's own buffer at live, on the engine's clock.
   std::optional<double> LiveEdge() const;
@@ -78,7 +79,11 @@ class CacheTimeShift {
   void StepKept(double target, const std::optional<CachedRange>& cached);
   // Opens the engine on what is kept from the key frame at or before `seconds` (presentation
   // time); false when nothing is kept.
-  bool ReadKept(double seconds, bool live);
+  // `exact`: at the picture there, not at its key frame.
+  bool ReadKept(double seconds, bool live, bool exact = false);
+  // The feed has let the engine go: paused, the engine stands on what is kept at once, at
+  // the picture shown, so that it plays on as soon as asked.
+  void FeedLetGo();
   void SwitchMayBeOver();
 
   mpv_handle* handle_;
@@ -99,5 +104,7 @@ class CacheTimeShift {
   // shown, and steps wait for the new source's position.
   Switching switching_ = Switching::None;
   double switchedTo_ = 0;
+  double openedAt_ = 0;
+  std::optional<double> exactAfterSwitch_;
   double stepAfterSwitch_ = 0;
 };

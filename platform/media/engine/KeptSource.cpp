@@ -3,6 +3,7 @@
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -70,6 +71,7 @@ KeptSource::KeptSource(std::shared_ptr<const KeptStream> kept, std::shared_ptr<F
     : kept_(std::move(kept)), feed_(std::move(feed)) {}
 
 KeptSource::~KeptSource() {
+  feed_->OnDrained({});
   {
     const std::lock_guard lock(readersMutex);
     for (const std::uint64_t each : offers_) offered.erase(each);
@@ -77,6 +79,19 @@ KeptSource::~KeptSource() {
   for (const std::weak_ptr<KeptReader>& each : readers_) {
     if (const std::shared_ptr<KeptReader> reader = each.lock()) reader->Stop();
   }
+}
+
+void KeptSource::OnLetGo(std::function<void()> letGo) {
+  letGo_ = std::move(letGo);
+  feed_->OnDrained([source = weak_from_this()] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [source] {
+          const std::shared_ptr<KeptSource> alive = source.lock();
+          if (alive && alive->letGo_) alive->letGo_();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 std::optional<KeptSource::Offer> KeptSource::At(double seconds) {

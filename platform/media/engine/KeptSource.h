@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,7 +21,7 @@ struct mpv_handle;
 // Lets the player open kept sources.
 void AddKeptProtocol(mpv_handle* handle);
 
-class KeptSource {
+class KeptSource : public std::enable_shared_from_this<KeptSource> {
  public:
   struct Offer {
     QByteArray address;
@@ -43,6 +44,10 @@ class KeptSource {
   // Whether the feed went on without the engine, which still reads it: the engine has
   // stopped reading for longer than the feed would hold for it, so it cannot play on.
   bool LeftBehind() const { return !offered_ && feed_->Drained(); }
+  // `letGo` is called on the GUI thread when the feed, by itself, has let the engine go.
+  void OnLetGo(std::function<void()> letGo);
+  // Whether the feed goes on for the keeping alone: the engine's close no longer ends it.
+  bool FeedLetGo() const { return feed_->Drained(); }
 
  private:
   const std::shared_ptr<const KeptStream> kept_;
@@ -52,4 +57,5 @@ class KeptSource {
   // Those not yet opened.
   std::vector<std::uint64_t> offers_;
   std::vector<std::weak_ptr<KeptReader>> readers_;
+  std::function<void()> letGo_;
 };

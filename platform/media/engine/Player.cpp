@@ -196,7 +196,9 @@ void Player::LoadFile(Start start, const QByteArray& source) {
   // The stream's options go with its loadfile, so that none of them can reach the engine
   // before the stream before it has ended, or after this one has started.
   FileOptions options = streamOptions_;
-  if (source != address_) options.append(FedStreamCacheOptions());
+  // A source of ours is held by efir too: the engine's own cache for it is set apart.
+  if (settings_.profile == PlayerProfile::Efir && source != address_)
+    options.append(FedStreamCacheOptions());
   options.append(FileOption{"pause", start == Start::Paused ? "yes" : "no"});
   const QByteArray list = FileOptionList(options);
   // The address is one argument of its own, never parsed as part of a command.
