@@ -198,6 +198,35 @@ Steps KeptSteps(int rounds) {
   return steps;
 }
 
+// 10 s steps back on the 1080p50 channel and the way back to live, with the engine's cache behind
+// the position `backBytes` large: within the cache they are seeks, past it they open the engine
+// on what is kept. Within the clip's 20 s, before it plays out again from its start.
+Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
+  FedStreamCache cache;
+  cache.backBytes = backBytes;
+  SetFedStreamCache(cache);
+  const streaming::ProviderServer provider({testmedia::BusyHighDefinitionClip()},
+                                           streaming::ProviderServer::Allowance::Many);
+  PlaybackWindow window;
+  window.Choose("HD", provider.Url(0));
+  if (!PlaybackWindow::Advances(11, 30'000))
+    throw std::runtime_error("the HD channel did not play");
+  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  Steps steps;
+  for (int round = 0; round < rounds; ++round) {
+    const double before = Position();
+    timeShift->Step(-10);
+    steps.step.push_back(
+        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
+    const double back = Position();
+    timeShift->PlayLive();
+    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+    PlaybackWindow::Advances(1, 3000);
+  }
+  SetFedStreamCache({});
+  return steps;
+}
+
 // The share of one core that keeping a 1080p50 channel's bytes takes, as they come in pieces;
 // with a folder, past a small memory into the ring file there, the writer kept up with as a
 // stream's pace lets it.
@@ -313,6 +342,15 @@ int main(int argc, char** argv) try {
   met &=
       Report("recording, share of a core",
              RecordingShare(busy, kBusySeconds, folder.filePath("busy.ts")), kCoreShareTarget, "");
+  constexpr int kHighDefinitionRounds = 3;
+  for (const qint64 back : {qint64{128} << 20, qint64{16} << 20}) {
+    const Steps high = HighDefinitionSteps(back, kHighDefinitionRounds);
+    const QByteArray what = QByteArray::number(back >> 20) + " MB engine cache behind";
+    met &= Report(("10 s back, " + what + ", median").constData(), Median(high.step), kStepTarget,
+                  "s");
+    met &= Report(("back to live, " + what + ", median").constData(), Median(high.live),
+                  kLiveTarget, "s");
+  }
   const Recorded recorded = RecordHighDefinition(folder.path(), 8);
   std::printf("  pictures dropped in 8 s of 1080p50 without a recording: %.0f\n",
               recorded.dropsWithout);

@@ -9,7 +9,8 @@
 #include "platform/pipe/FeedBuffer.h"
 
 struct FedStreamCache {
-  qint64 backBytes = qint64{128} * 1024 * 1024;
+  // Small behind: what efir keeps serves steps further back, as fast.
+  qint64 backBytes = qint64{16} * 1024 * 1024;
   qint64 aheadBytes = qint64{128} * 1024 * 1024;
   qint64 feedBytes = FeedBuffer::kMaxAheadBytes;
 };
