@@ -53,7 +53,8 @@ int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
     if (!number || found == offered.end()) return MPV_ERROR_LOADING_FAILED;
     opened.emplace(++lastNumber, std::move(found->second));
     offered.erase(found);
-    info->cookie = reinterpret_cast<void*>(lastNumber);
+    // A number, never dereferenced: the engine's cookie only finds the reader in `opened`.
+    info->cookie = reinterpret_cast<void*>(lastNumber);  // NOLINT(performance-no-int-to-ptr)
   }
   info->read_fn = Read;
   info->seek_fn = nullptr;
