@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/media/engine/FedStreamCache.h"
 #include "platform/timeshift/KeptStream.h"
 #include "platform/timeshift/StreamRecorder.h"
 #include "playback/GraphTimeShift.h"
@@ -151,6 +152,81 @@ Steps TimeSteps(int rounds, const QString& videos) {
   return steps;
 }
 
+LONG BehindLive(ITimeShift& timeShift) {
+  LONG behind = 0;
+  timeShift.get_BehindLive(&behind);
+  return behind;
+}
+
+Steps KeptSteps(int rounds) {
+  constexpr qint64 kSmall = qint64{1024} * 1024;
+  SetFedStreamCache({.backBytes = kSmall, .aheadBytes = kSmall, .feedBytes = kSmall});
+  const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 240)},
+                                           streaming::ProviderServer::Allowance::Many);
+  PlaybackWindow window;
+  window.Choose("Канал", provider.Url(0));
+  if (!PlaybackWindow::Advances(15, 30'000)) throw std::runtime_error("the channel did not play");
+  const int connections = provider.Connections();
+  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  Steps steps;
+  for (int round = 0; round < rounds; ++round) {
+    const double before = Position();
+    timeShift->Step(-10);
+    steps.step.push_back(
+        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
+    const double behind = Position();
+    WaitFor([&] { return Position() > behind + 0.5; }, 2000);
+    const double back = Position();
+    timeShift->PlayLive();
+    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+    WaitFor([&] { return Position() > back + 10; }, 3000);
+
+    timeShift->Pause();
+    WaitFor([] { return EngineNumber(GraphBuilder.Get(), "pause").value_or(0) == 1; }, 2000);
+    const double stood = Position();
+    // Past what the engine's cache and the feed hold for it at 3 Mbit/s.
+    WaitFor([&] { return BehindLive(*timeShift.Get()) > 12'000; }, 20'000);
+    const double standing = Position();
+    timeShift->Play();
+    steps.play.push_back(SecondsUntil([standing] { return Position() > standing; }));
+    timeShift->PlayLive();
+    WaitFor([&] { return BehindLive(*timeShift.Get()) == 0 && Position() > stood + 20; }, 5000);
+    PlaybackWindow::Advances(2, 4000);
+  }
+  steps.newConnections = provider.Connections() - connections;
+  SetFedStreamCache({});
+  return steps;
+}
+
+// 10 s steps back on the 1080p50 channel and the way back to live, with the engine's cache behind
+// the position `backBytes` large: within the cache they are seeks, past it they open the engine
+// on what is kept. Within the clip's 20 s, before it plays out again from its start.
+Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
+  FedStreamCache cache;
+  cache.backBytes = backBytes;
+  SetFedStreamCache(cache);
+  const streaming::ProviderServer provider({testmedia::BusyHighDefinitionClip()},
+                                           streaming::ProviderServer::Allowance::Many);
+  PlaybackWindow window;
+  window.Choose("HD", provider.Url(0));
+  if (!PlaybackWindow::Advances(11, 30'000))
+    throw std::runtime_error("the HD channel did not play");
+  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  Steps steps;
+  for (int round = 0; round < rounds; ++round) {
+    const double before = Position();
+    timeShift->Step(-10);
+    steps.step.push_back(
+        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
+    const double back = Position();
+    timeShift->PlayLive();
+    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+    PlaybackWindow::Advances(1, 3000);
+  }
+  SetFedStreamCache({});
+  return steps;
+}
+
 // The share of one core that keeping a 1080p50 channel's bytes takes, as they come in pieces;
 // with a folder, past a small memory into the ring file there, the writer kept up with as a
 // stream's pace lets it.
@@ -247,6 +323,16 @@ int main(int argc, char** argv) try {
   met &= Report("new connections", steps.newConnections, 0, "");
   met &= Report("8 s recording's duration off", steps.durationError, kDurationTarget, "s");
 
+  const Steps kept = KeptSteps(rounds);
+  std::printf("past the engine's cache (1 MB each way), from what is kept, %d rounds:\n", rounds);
+  met &= Report("10 s back, median", Median(kept.step), kStepTarget, "s");
+  met &= Report("10 s back, longest", Largest(kept.step), kStepTarget, "s");
+  met &= Report("back to live, median", Median(kept.live), kLiveTarget, "s");
+  met &= Report("back to live, longest", Largest(kept.live), kLiveTarget, "s");
+  met &= Report("play on after a long pause, median", Median(kept.play), kPauseTarget, "s");
+  met &= Report("play on after a long pause, longest", Largest(kept.play), kPauseTarget, "s");
+  met &= Report("new connections", kept.newConnections, 0, "");
+
   const QByteArray busy = ReadWholeFile(testmedia::BusyHighDefinitionClip());
   constexpr double kBusySeconds = 20;
   std::printf("1080p50 H.264 at 15 Mbit/s:\n");
@@ -256,6 +342,15 @@ int main(int argc, char** argv) try {
   met &=
       Report("recording, share of a core",
              RecordingShare(busy, kBusySeconds, folder.filePath("busy.ts")), kCoreShareTarget, "");
+  constexpr int kHighDefinitionRounds = 3;
+  for (const qint64 back : {qint64{128} << 20, qint64{16} << 20}) {
+    const Steps high = HighDefinitionSteps(back, kHighDefinitionRounds);
+    const QByteArray what = QByteArray::number(back >> 20) + " MB engine cache behind";
+    met &= Report(("10 s back, " + what + ", median").constData(), Median(high.step), kStepTarget,
+                  "s");
+    met &= Report(("back to live, " + what + ", median").constData(), Median(high.live),
+                  kLiveTarget, "s");
+  }
   const Recorded recorded = RecordHighDefinition(folder.path(), 8);
   std::printf("  pictures dropped in 8 s of 1080p50 without a recording: %.0f\n",
               recorded.dropsWithout);

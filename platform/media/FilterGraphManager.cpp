@@ -12,6 +12,7 @@
 #include "platform/feeds/StreamFeed.h"
 #include "platform/forms/BusyScope.h"
 #include "platform/media/VolumeScale.h"
+#include "platform/media/engine/FedStreamCache.h"
 #include "platform/media/engine/PlayerPool.h"
 #include "platform/timeshift/KeptStreamFolder.h"
 
@@ -58,10 +59,13 @@ FilterGraphManager::~FilterGraphManager() {
   StopCatchingKeyFrame();
   recorder_.reset();
   if (window_) window_->Retire();
+  // The spare player keeps nothing of this stream: its kept source goes with the graph.
+  player_->TimeShift().KeepBeyondCache(nullptr);
   // Between attempts to reach its server, the engine may be stuck in a name lookup.
   if (broken_) player_->GiveUp();
   ReturnPlayer(std::move(player_));
   // Before the next graph connects: a provider may allow one connection at a time.
+  keptSource_.reset();
   source_.reset();
   PlayingFrom({});
 }
@@ -146,6 +150,7 @@ HRESULT FilterGraphManager::RenderFile(LPCWSTR file, LPCWSTR /*playList*/) {
 
 void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<StreamFeed> feed,
                                      BusyScope& busy, const QDeadlineTimer& deadline) {
+  keptSource_.reset();
   source_.reset();
   kept_.reset();
   StopCatchingKeyFrame();
@@ -155,9 +160,13 @@ void FilterGraphManager::OpenAndWait(const QByteArray& address, std::shared_ptr<
       kept->Append(bytes);
       catcher->Arrived(bytes);
     });
+    // An engine that stands longer than its cache holds is let go: what is kept serves it.
+    feed->Buffer().DrainPast(CurrentFedStreamCache().feedBytes);
+    keptSource_ = std::make_shared<KeptSource>(kept_, feed->SharedBuffer());
     source_ = std::make_unique<FeedSource>(std::move(feed));
   }
   player_->Open(address, source_ ? source_->EngineAddress() : QByteArray());
+  if (keptSource_) player_->TimeShift().KeepBeyondCache(keptSource_);
   // A close, a signal or the session's end cuts the wait short: the program is ending.
   while (player_->State() == Player::OpenState::Opening && !deadline.hasExpired() &&
          !BusyScope::CloseWaiting() && !aborted_)
@@ -224,6 +233,11 @@ void FilterGraphManager::Broken() {
   readyfeeds::PlayingBroke(address_);
   // The engine opens the address again itself: its feed, and what was kept of it, ends.
   recorder_.reset();
+  player_->TimeShift().KeepBeyondCache(nullptr);
+  // Before the engine connects again: a feed that went on for the keeping alone is not ended
+  // by the engine's close.
+  if (keptSource_ && keptSource_->FeedLetGo()) source_.reset();
+  keptSource_.reset();
   kept_.reset();
   stalled_.stop();
   broken_ = true;

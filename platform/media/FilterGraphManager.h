@@ -15,6 +15,7 @@
 #include "platform/media/GraphSettings.h"
 #include "platform/media/TimeShift.h"
 #include "platform/media/engine/FeedSource.h"
+#include "platform/media/engine/KeptSource.h"
 #include "platform/media/engine/Player.h"
 #include "platform/media/keyframe/KeyFrameCatcher.h"
 #include "platform/media/keyframe/KeyFrameDecoder.h"
@@ -111,6 +112,8 @@ class FilterGraphManager final : public IGraphBuilder,
   // What is kept of the feed's stream as it came, for recordings of it; null for a stream the
   // engine reads itself, which its own cache records.
   std::shared_ptr<KeptStream> kept_;
+  // What is kept, as the engine's source once it reads from there; shared with the time shift.
+  std::shared_ptr<KeptSource> keptSource_;
   std::unique_ptr<StreamRecorder> recorder_;
   // Made with the first feed: decodes its key frame on a thread of its own.
   std::unique_ptr<KeyFrameDecoder> keyFrameDecoder_;

@@ -1,5 +1,5 @@
 // The graph's ITimeShift: pausing, going back and recording, carried out by the player's
-// engine within its cache.
+// engine within its cache and, for a stream efir fetches itself, within what efir keeps of it.
 
 #include <QString>
 #include <cmath>

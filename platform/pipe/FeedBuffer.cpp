@@ -12,12 +12,17 @@ void FeedBuffer::Responded(Response response) {
 void FeedBuffer::Received(const QByteArray& bytes) {
   std::function<void()> change;
   std::function<void(const QByteArray&)> tap;
+  std::function<void()> drained;
   {
     const std::lock_guard lock(mutex_);
     if (bytes.isEmpty() || end_ != End::None) return;
     arrived_ = true;
     if (KeptReadyLocked() && notTransportStream_) return;
-    held_ += bytes;
+    if (!drained_) held_ += bytes;
+    if (drainPast_ >= 0 && held_.size() > drainPast_) {
+      DrainLocked();
+      drained = drainedTold_;
+    }
     if (trim_) TrimForReady();
     if (keepLastSegment_ && held_.size() > kMaxReadyBytes) Drop();
     change = change_;
@@ -25,6 +30,7 @@ void FeedBuffer::Received(const QByteArray& bytes) {
   }
   changed_.notify_all();
   if (tap) tap(bytes);
+  if (drained) drained();
   if (change) change();
 }
 
@@ -94,7 +100,40 @@ void FeedBuffer::Tap(std::function<void(const QByteArray&)> tap) {
 
 bool FeedBuffer::HasRoom() const {
   const std::lock_guard lock(mutex_);
-  return KeptReadyLocked() || held_.size() < kMaxAheadBytes;
+  return KeptReadyLocked() || drained_ || drainPast_ >= 0 || held_.size() < kMaxAheadBytes;
+}
+
+void FeedBuffer::Drain() {
+  std::function<void()> roomMade;
+  {
+    const std::lock_guard lock(mutex_);
+    roomMade = DrainLocked();
+  }
+  changed_.notify_all();
+  if (roomMade) roomMade();
+}
+
+std::function<void()> FeedBuffer::DrainLocked() {
+  const bool wasFull = held_.size() >= kMaxAheadBytes;
+  drained_ = true;
+  held_.clear();
+  readerGone_ = {};
+  return wasFull ? roomMade_ : nullptr;
+}
+
+void FeedBuffer::DrainPast(qsizetype held) {
+  const std::lock_guard lock(mutex_);
+  drainPast_ = held;
+}
+
+void FeedBuffer::OnDrained(std::function<void()> drained) {
+  const std::lock_guard lock(mutex_);
+  drainedTold_ = std::move(drained);
+}
+
+bool FeedBuffer::Drained() const {
+  const std::lock_guard lock(mutex_);
+  return drained_;
 }
 
 void FeedBuffer::OnRoomMade(std::function<void()> roomMade) {

@@ -58,6 +58,16 @@ class FeedBuffer {
   // lock held), then every byte that comes, on the network thread, as it comes.
   void Tap(std::function<void(const QByteArray&)> tap);
 
+  // Lets the reader go, for the tap alone: what comes goes only to the tap, the transfer never
+  // waits for a reader, and the reader's going no longer ends the connection; a reader waits
+  // until it is cancelled or the stream ends. At once by Drain; by DrainPast once more than
+  // `held` bytes wait for the reader (one that has stopped reading).
+  void Drain();
+  void DrainPast(qsizetype held);
+  bool Drained() const;
+  // `drained`, when set, is called on the network thread once DrainPast has let the reader go.
+  void OnDrained(std::function<void()> drained);
+
   // The reader's side: blocks until bytes are there (copies at most `size` of them), the
   // stream ends (0) or fails before any byte or is cancelled (-1).
   std::int64_t Read(char* into, std::uint64_t size);
@@ -90,6 +100,8 @@ class FeedBuffer {
   // Lets go of what is held, as no stream to keep.
   void Drop();
   bool KeptReadyLocked() const { return trim_ || keepLastSegment_; }
+  // Returns what to call once the lock is let go: the transfer may have waited for room.
+  std::function<void()> DrainLocked();
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -102,8 +114,12 @@ class FeedBuffer {
   std::shared_ptr<ReadyTrim> trim_;
   bool keepLastSegment_ = false;
   bool notTransportStream_ = false;
+  // -1: the reader is waited for.
+  qsizetype drainPast_ = -1;
+  bool drained_ = false;
   std::function<void()> roomMade_;
   std::function<void()> readerGone_;
   std::function<void()> change_;
   std::function<void(const QByteArray&)> tap_;
+  std::function<void()> drainedTold_;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr qsizetype kPacket = TsStartPoint::kPacketSize;
+constexpr double kClockRestart = 10;
 
 // The ring's size: what is kept past memory, in whole packets; 0 when nothing is.
 qint64 RingCapacity(const KeptBounds& bounds) {
@@ -59,6 +60,7 @@ void KeptStream::Keep(const QByteArray& packets,
   if (keyFrame && keyFrame->seconds)
     keyFrames_.push_back({keyFrame->offset, *keyFrame->seconds, keyFrame->tables, bounds_.now()});
   if (packets.isEmpty()) return;
+  NotePictures(packets);
   pieces_.push_back({end_, packets});
   end_ += packets.size();
   // The writer may lag behind a little; a disk slower than the stream cannot keep it.
@@ -69,6 +71,41 @@ void KeptStream::Keep(const QByteArray& packets,
   DropTooOld();
   DropKeyFramesNotKept();
   if (OverMemory()) spillable_.notify_one();
+}
+
+void KeptStream::NotePictures(const QByteArray& packets) {
+  for (qsizetype at = 0; at + kPacket <= packets.size(); at += kPacket) {
+    const std::optional<double> seconds = PictureSeconds(packets.constData() + at);
+    // Reordered pictures come a frame or two before those they follow; a time far below the
+    // newest is the clock starting again (its wrap, or a stream spliced in).
+    if (seconds && (!newestPicture_ || *seconds > *newestPicture_ ||
+                    *seconds < *newestPicture_ - kClockRestart))
+      newestPicture_ = seconds;
+  }
+}
+
+std::optional<double> KeptStream::NewestSeconds() const {
+  const std::lock_guard lock(mutex_);
+  return newestPicture_;
+}
+
+std::optional<double> KeptStream::OldestSeconds() const {
+  const std::lock_guard lock(mutex_);
+  for (const KeyFrame& each : keyFrames_) {
+    if (Held(each.offset)) return each.seconds;
+  }
+  return std::nullopt;
+}
+
+bool KeptStream::Holds(qint64 offset) const {
+  const std::lock_guard lock(mutex_);
+  return offset >= end_ || Held(offset);
+}
+
+void KeptStream::Wake() const {
+  // Under the lock, so that a reader between its look at `stop` and its wait is not missed.
+  const std::lock_guard lock(mutex_);
+  grown_.notify_all();
 }
 
 void KeptStream::DropOldestInMemory() {
@@ -162,12 +199,14 @@ std::optional<KeptStream::Start> KeptStream::KeyFrameAt(double seconds) const {
     found = &each;
   }
   if (!found) return std::nullopt;
-  return Start{found->tables, found->offset};
+  return Start{found->tables, found->offset, found->seconds};
 }
 
-QByteArray KeptStream::Read(qint64& offset, qint64 maximum, int milliseconds) const {
+QByteArray KeptStream::Read(qint64& offset, qint64 maximum, int milliseconds,
+                            const std::function<bool()>& stop) const {
   std::unique_lock lock(mutex_);
-  grown_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return end_ > offset; });
+  grown_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                  [&] { return end_ > offset || (stop && stop()); });
   for (;;) {
     offset = KeptFrom(offset);
     if (!InRing(offset)) return ReadMemory(offset, maximum);

@@ -44,6 +44,8 @@ class KeptStream {
   struct Start {
     QByteArray tables;
     qint64 offset = 0;
+    // The key frame's presentation time.
+    double seconds = 0;
   };
   // How the keeping on disk stands.
   enum class Disk { Unused, Keeping, Stopped };
@@ -59,9 +61,19 @@ class KeptStream {
   // as seconds) or before; the oldest kept when all are later; nullopt while none is.
   std::optional<Start> KeyFrameAt(double seconds) const;
   // The bytes kept from `offset` on, at most `maximum` of them, after waiting up to
-  // `milliseconds` for some; those not kept (too old, or lost by a disk that stopped) are
-  // passed over (`offset` moves).
-  QByteArray Read(qint64& offset, qint64 maximum, int milliseconds) const;
+  // `milliseconds` for some, or until `stop` holds (looked at as bytes come and at each
+  // Wake); those not kept (too old, or lost by a disk that stopped) are passed over (`offset`
+  // moves).
+  QByteArray Read(qint64& offset, qint64 maximum, int milliseconds,
+                  const std::function<bool()>& stop = {}) const;
+  // Has readers that wait look at their `stop` again.
+  void Wake() const;
+  // Whether the byte at `offset` is still kept, or is still to come.
+  bool Holds(qint64 offset) const;
+  // The presentation time of the newest picture kept, and of the oldest key frame kept;
+  // nullopt while none is.
+  std::optional<double> NewestSeconds() const;
+  std::optional<double> OldestSeconds() const;
   Disk OnDisk() const;
   // How much is held in memory now.
   qint64 InMemory() const;
@@ -78,6 +90,7 @@ class KeptStream {
     KeptBounds::Clock::time_point came;
   };
 
+  void NotePictures(const QByteArray& packets);
   void Keep(const QByteArray& packets, const std::optional<KeyFrameFinder::KeyFrame>& keyFrame);
   void DropOldestInMemory();
   void DropTooOld();
@@ -109,5 +122,6 @@ class KeptStream {
   Disk disk_;
   bool stopping_ = false;
   std::deque<KeyFrame> keyFrames_;
+  std::optional<double> newestPicture_;
   std::thread spiller_;
 };

@@ -28,6 +28,15 @@ std::optional<double> PresentationSeconds(const char* packet) {
 
 }  // namespace
 
+std::optional<double> PictureSeconds(const char* packet) {
+  // A PES header starts in a packet with its unit-start flag, carrying the video stream ids.
+  if (Byte(packet, 0) != 0x47 || (Byte(packet, 1) & 0x40U) == 0 || (Byte(packet, 3) & 0x10U) == 0)
+    return std::nullopt;
+  const int payload = (Byte(packet, 3) & 0x20U) != 0 ? 5 + Byte(packet, 4) : 4;
+  if (payload + 4 > kPacket || (Byte(packet, payload + 3) & 0xF0U) != 0xE0) return std::nullopt;
+  return PresentationSeconds(packet);
+}
+
 QByteArray KeyFrameFinder::Look(const QByteArray& bytes, std::optional<KeyFrame>& found) {
   bytes_ += bytes;
   const std::optional<qsizetype> keyFrame = startPoint_.LastKeyFrame(bytes_, scanned_);

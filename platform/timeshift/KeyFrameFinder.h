@@ -9,6 +9,10 @@
 
 #include "platform/ts/TsStartPoint.h"
 
+// The presentation time of the picture whose video PES header starts in the transport packet,
+// on the stream's own 90 kHz clock as seconds; nullopt for any other packet.
+std::optional<double> PictureSeconds(const char* packet);
+
 class KeyFrameFinder {
  public:
   struct KeyFrame {

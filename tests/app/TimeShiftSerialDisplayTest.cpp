@@ -15,6 +15,7 @@
 #include "app/TimeShiftMark.h"
 #include "app/TimeShiftTexts.h"
 #include "platform/media/GraphProbe.h"
+#include "platform/media/engine/FedStreamCache.h"
 #include "playback/GraphTimeShift.h"
 #include "support/RealInput.h"
 #include "support/SmallDisk.h"
@@ -237,6 +238,81 @@ TEST_F(TimeShiftTest, AStepWhilePausedStaysPausedWithoutANewConnection) {
   EXPECT_TRUE(ClockStands(6000));  // past the time a stream that stands still is broken
   EXPECT_TRUE(Mark().startsWith(kPausedMark)) << Mark().toStdString();
   EXPECT_EQ(provider.Connections(), 1);
+}
+
+// The engine's own cache made small, a few seconds of the channel each way, and the feed's hold
+// for an engine that stands as small: what efir keeps serves what lies past them.
+class KeptPlaybackTest : public TimeShiftTest {
+ protected:
+  KeptPlaybackTest() {
+    constexpr qint64 kSmall = qint64{64} * 1024;
+    SetFedStreamCache({.backBytes = kSmall, .aheadBytes = kSmall, .feedBytes = kSmall});
+  }
+  ~KeptPlaybackTest() override { SetFedStreamCache({}); }
+};
+
+TEST_F(KeptPlaybackTest, AStepBackPastTheEnginesCacheGoesBackInWhatWasKeptAndIsRecorded) {
+  const streaming::ProviderServer provider({testmedia::ClockClip()}, kMany);
+  WatchFullScreen({provider.Url(0)});
+  const int joined = ClockShown();
+  ASSERT_TRUE(ClockReaches(joined + 14, 20'000));
+  const int live = ClockShown();
+
+  Press("Left");
+  EXPECT_TRUE(WaitFor([&] { return ClockShown() <= live - 9; }, 2000)) << ClockShown();
+  EXPECT_GE(ClockShown(), live - 11);
+  EXPECT_TRUE(WaitFor([] { return BehindSeconds(Mark()) >= 9; }, 2000)) << Mark().toStdString();
+  EXPECT_LE(BehindSeconds(Mark()), 11);
+  const int back = ClockShown();
+  EXPECT_TRUE(ClockReaches(back + 2, 4000));  // it plays on from there, as far behind
+  EXPECT_GE(BehindSeconds(Mark()), 9) << Mark().toStdString();
+
+  const int behind = BehindSeconds(Mark());
+  QElapsedTimer recorded;
+  recorded.start();
+  Press("r");
+  EXPECT_TRUE(WaitFor([] { return Recording() == RecordingState::On; }, 2000));
+  ASSERT_TRUE(WaitFor([&] { return recorded.elapsed() > 3000; }, 5000));
+  Press("r");
+  const double expected = static_cast<double>(recorded.elapsed()) / 1000 + behind;
+  const QString file = EndedRecording();
+  const Probed probed = Probe(file);
+  EXPECT_GE(probed.videoDuration, expected - 1.0);
+  EXPECT_LE(probed.videoDuration, expected + 2.0);
+  EXPECT_EQ(DecodingErrors(file), "");
+
+  Press("End");
+  EXPECT_TRUE(WaitFor([] { return Mark().isEmpty(); }, 2000)) << Mark().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return ClockShown() >= back + 10; }, 3000)) << ClockShown();
+  EXPECT_TRUE(PlaybackWindow::Advances(1, 3000));
+  EXPECT_EQ(provider.Connections(), 1);
+}
+
+// Paused longer than the engine's cache and the feed hold for it, the channel is still kept:
+// it plays on from the picture where it stood, and End reaches live, over the one connection.
+TEST_F(KeptPlaybackTest, APauseLongerThanTheEnginesCachePlaysOnFromWhereItStoodAndEndGoesLive) {
+  const streaming::ProviderServer provider({testmedia::ClockClip()}, kMany);
+  WatchFullScreen({provider.Url(0)});
+  const int joined = ClockShown();
+  ASSERT_TRUE(ClockReaches(joined + 3, 10'000));
+  Press("space");
+  ASSERT_TRUE(WaitFor([] { return Mark().startsWith(kPausedMark); }, 2000));
+  const int stood = ClockShown();
+  EXPECT_TRUE(WaitFor([] { return Mark() == kPausedMark + "  −00:20"; }, 25'000))
+      << Mark().toStdString();
+  EXPECT_EQ(ClockShown(), stood);
+
+  Press("space");
+  EXPECT_TRUE(ClockReaches(stood + 1, 3000)) << ClockShown();
+  EXPECT_LE(ClockShown(), stood + 2);
+  EXPECT_GE(BehindSeconds(Mark()), 18) << Mark().toStdString();
+
+  Press("End");
+  EXPECT_TRUE(WaitFor([] { return Mark().isEmpty(); }, 2000)) << Mark().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return ClockShown() >= stood + 19; }, 3000)) << ClockShown();
+  EXPECT_TRUE(PlaybackWindow::Advances(1, 3000));
+  EXPECT_EQ(provider.Connections(), 1);
+  EXPECT_EQ(provider.Open(), 1);
 }
 
 // The file holds what was shown when it began and all that came after, as long as the

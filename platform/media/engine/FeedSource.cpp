@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/media/engine/KeptSource.h"
+
 namespace {
 
 constexpr char kProtocol[] = "efirsrc";
@@ -83,7 +85,11 @@ int Open(void* /*userData*/, char* uri, mpv_stream_cb_info* info) {
 
 }  // namespace
 
-void AddFeedProtocol(mpv_handle* handle) { mpv_stream_cb_add_ro(handle, kProtocol, nullptr, Open); }
+void AddFeedProtocol(mpv_handle* handle) {
+  mpv_stream_cb_add_ro(handle, kProtocol, nullptr, Open);
+  // What is kept of a feed is read as a source of its own.
+  AddKeptProtocol(handle);
+}
 
 FeedSource::FeedSource(std::shared_ptr<StreamFeed> feed) : feed_(std::move(feed)) {
   const std::lock_guard lock(offeredMutex);

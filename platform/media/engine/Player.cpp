@@ -10,6 +10,7 @@
 #include "platform/media/engine/DecoderThreads.h"
 #include "platform/media/engine/EngineNode.h"
 #include "platform/media/engine/EngineShutdown.h"
+#include "platform/media/engine/FedStreamCache.h"
 #include "platform/media/engine/FeedSource.h"
 #include "platform/media/engine/PlayerOptions.h"
 #include "platform/media/engine/StreamHeaders.h"
@@ -100,7 +101,10 @@ Player::Player(mpv_handle* handle, const PlayerSettings& settings)
     : handle_(handle),
       settings_(settings),
       renderer_(MakeFrameRenderer(handle, settings.drawing)),
-      timeShift_(handle),
+      timeShift_(handle,
+                 [this](const QByteArray& source, bool paused, bool live) {
+                   ReadFrom(source, paused ? Start::Paused : Start::Playing, live);
+                 }),
       recording_(handle) {
   mpv_observe_property(handle_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
   mpv_observe_property(handle_, kPlaybackTime, "playback-time", MPV_FORMAT_DOUBLE);
@@ -174,14 +178,27 @@ void Player::Reopen() {
 }
 
 void Player::Load(Start start, const QByteArray& source) {
+  StartBuffer();
+  timeShift_.StreamStarts();
+  LoadFile(start, source);
+}
+
+void Player::ReadFrom(const QByteArray& source, Start start, bool live) {
+  // The picture shown stays until the first from there, and the time shift goes on as it was.
+  if (live) StartBuffer();
+  LoadFile(start, source);
+}
+
+void Player::LoadFile(Start start, const QByteArray& source) {
   awaitingStart_ = true;
   ended_ = false;
   ++opens_;
-  StartBuffer();
-  timeShift_.StreamStarts();
   // The stream's options go with its loadfile, so that none of them can reach the engine
   // before the stream before it has ended, or after this one has started.
   FileOptions options = streamOptions_;
+  // A source of ours is held by efir too: the engine's own cache for it is set apart.
+  if (settings_.profile == PlayerProfile::Efir && source != address_)
+    options.append(FedStreamCacheOptions());
   options.append(FileOption{"pause", start == Start::Paused ? "yes" : "no"});
   const QByteArray list = FileOptionList(options);
   // The address is one argument of its own, never parsed as part of a command.
@@ -371,6 +388,7 @@ void Player::DrainEvents() {
     switch (event->event_id) {
       case MPV_EVENT_START_FILE:
         awaitingStart_ = false;
+        timeShift_.FileStarts();
         WatchFields();
         break;
       case MPV_EVENT_FILE_LOADED:

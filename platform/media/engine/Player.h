@@ -106,6 +106,9 @@ class Player : public QObject {
   // Opens address_ with streamOptions_.
   // Loads `source`, the address or a feed of ours serving it.
   void Load(Start start, const QByteArray& source);
+  // Reads the open stream from `source` now, what efir keeps of it; `live` as a live start.
+  void ReadFrom(const QByteArray& source, Start start, bool live);
+  void LoadFile(Start start, const QByteArray& source);
   void Replied(uint64_t read, int error, const mpv_event_property& property);
   void StreamEnded();
   void TracksChanged(const mpv_event_property& property);

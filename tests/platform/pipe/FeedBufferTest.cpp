@@ -157,6 +157,61 @@ TEST(FeedBufferTest, AWaitingReadGetsTheBytesThatComeLater) {
   EXPECT_EQ(QByteArray(into, 4), "live");
 }
 
+// A reader that stands longer than the buffer holds for it is let go: the tap goes on getting
+// every byte and the transfer never waits, the reader gets nothing more but the end, and its
+// going no longer ends the connection, which the tap still needs.
+TEST(FeedBufferTest, ALetGoReaderLeavesEveryByteToTheTapAndTheConnectionOpen) {
+  struct Case {
+    const char* label;
+    bool atOnce;  // Drain, rather than DrainPast
+  };
+  for (const Case& each : {Case{"past its hold", false}, Case{"at once", true}}) {
+    SCOPED_TRACE(each.label);
+    FeedBuffer buffer;
+    QByteArray tapped;
+    buffer.Tap([&tapped](const QByteArray& bytes) { tapped += bytes; });
+    bool readerGone = false;
+    buffer.OnReaderGone([&readerGone] { readerGone = true; });
+    bool roomMade = false;
+    buffer.OnRoomMade([&roomMade] { roomMade = true; });
+    const QByteArray piece(FeedBuffer::kMaxAheadBytes / 4, 'x');
+    if (each.atOnce) {
+      for (int i = 0; i < 4; ++i) buffer.Received(piece);
+      EXPECT_FALSE(buffer.HasRoom());
+      buffer.Drain();
+      EXPECT_TRUE(roomMade);  // the transfer that waited for room goes on
+    } else {
+      buffer.DrainPast(piece.size() * 2);
+      for (int i = 0; i < 3; ++i) buffer.Received(piece);
+    }
+    EXPECT_TRUE(buffer.Drained());
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_TRUE(buffer.HasRoom());
+      buffer.Received(piece);
+    }
+    EXPECT_EQ(tapped.size(), piece.size() * (each.atOnce ? 12 : 11));
+    EXPECT_EQ(buffer.Held(), 0);
+    char into[16];
+    std::int64_t read = 1;
+    std::thread reader([&] { read = buffer.Read(into, sizeof into); });
+    buffer.Ended(FeedBuffer::End::Finished);
+    reader.join();
+    EXPECT_EQ(read, 0);
+    buffer.ReaderGone();
+    EXPECT_FALSE(readerGone);
+  }
+}
+
+// Within its hold, the reader is waited for and gets every byte.
+TEST(FeedBufferTest, AReaderWithinItsHoldIsNotLetGo) {
+  FeedBuffer buffer;
+  buffer.DrainPast(FeedBuffer::kMaxAheadBytes * 2);
+  buffer.Received(QByteArray(FeedBuffer::kMaxAheadBytes, 'x'));
+  EXPECT_FALSE(buffer.Drained());
+  char into[4];
+  EXPECT_EQ(buffer.Read(into, sizeof into), 4);
+}
+
 // An HLS channel kept ready holds its latest segment only; taken, it keeps every one after it.
 TEST(FeedBufferTest, KeptReadyAsSegmentsHoldsTheLatestSegmentAndTakenEveryOneAfter) {
   FeedBuffer buffer;
