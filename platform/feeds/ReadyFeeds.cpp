@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/feeds/FeedTimings.h"
 #include "platform/streams/AddressParts.h"
@@ -15,12 +18,16 @@ namespace {
 
 struct Ready {
   std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
+  // Wanted, the most wanted first, but not made yet: an earlier ready connection to their
+  // provider has had no answer.
+  QList<QByteArray> waiting;
   QByteArray userAgent;
   QTimer check;
   std::function<void(const ReadyReport&)> hear;
 };
 
 void Check();
+void StartWaiting();
 
 std::unique_ptr<Ready> ready;
 bool ended = false;
@@ -58,6 +65,12 @@ std::shared_ptr<StreamFeed> ReadyFeed(const QByteArray& address, const QByteArra
   auto feed = hls ? std::make_shared<StreamFeed>(address, userAgent, *hls)
                   : std::make_shared<StreamFeed>(address, userAgent);
   feed->KeepReady(true);
+  // Its first bytes, or its end, let the next ready connection to its provider be made.
+  feed->Buffer().OnChange([answered = std::make_shared<std::atomic_flag>()] {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && !answered->test_and_set())
+      QMetaObject::invokeMethod(application, StartWaiting, Qt::QueuedConnection);
+  });
   return feed;
 }
 
@@ -79,8 +92,34 @@ bool TransportStream(const StreamFeed& feed) {
          (head.isEmpty() || head[0] == TsStartPoint::kSync || feed.HoldsPlaylist());
 }
 
+// Whether a ready connection to `provider` has had no answer yet. Ready connections to one
+// provider are made one after the other, so that each knows how many were open beside it
+// when the provider took or refused it.
+bool Unanswered(const Ready& ready, const QString& provider) {
+  return std::ranges::any_of(ready.feeds, [&provider](const auto& entry) {
+    return entry.second->Provider() == provider && !entry.second->Buffer().Arrived();
+  });
+}
+
+void StartWaiting() {
+  if (!State()) return;
+  Ready& ready = *State();
+  for (auto address = ready.waiting.begin(); address != ready.waiting.end();) {
+    if (Unanswered(ready, ProviderOf(*address))) {
+      ++address;
+      continue;
+    }
+    ready.feeds.emplace(*address, StartReady(*address, ready.userAgent));
+    address = ready.waiting.erase(address);
+  }
+  if (!ready.feeds.empty() && !ready.check.isActive())
+    ready.check.start(CurrentFeedTimings().check);
+}
+
 void Check() {
   if (!State()) return;
+  // Before the ends below are told: what the caller hears may change what is wanted.
+  StartWaiting();
   Ready& ready = *State();
   for (auto entry = ready.feeds.begin(); entry != ready.feeds.end();) {
     if (CameAsPlaylist(*entry->second)) {
@@ -92,16 +131,26 @@ void Check() {
     const FeedBuffer::End end = feed.Buffer().Ending();
     const FeedOutcome outcome = feed.Buffer().Outcomes();
     if (end != FeedBuffer::End::None) {
-      Tell({ReadyReport::What::Ended, entry->first, feed.Provider(), outcome.end, outcome.status,
-            feed.Concurrent(), std::nullopt});
+      Tell({ReadyReport::What::Ended,
+            entry->first,
+            feed.Provider(),
+            outcome.end,
+            outcome.status,
+            feed.OpenBeside(),
+            {}});
     } else if (!TransportStream(feed)) {
-      Tell({ReadyReport::What::NoTransportStream, entry->first, feed.Provider(), outcome.end, 0,
-            feed.Concurrent(), std::nullopt});
+      Tell({ReadyReport::What::NoTransportStream,
+            entry->first,
+            feed.Provider(),
+            outcome.end,
+            0,
+            feed.OpenBeside(),
+            {}});
     }
     const bool keep = end == FeedBuffer::End::None && TransportStream(feed);
     entry = keep ? std::next(entry) : ready.feeds.erase(entry);
   }
-  if (ready.feeds.empty()) ready.check.stop();
+  if (ready.feeds.empty() && ready.waiting.empty()) ready.check.stop();
 }
 
 }  // namespace
@@ -111,12 +160,14 @@ namespace readyfeeds {
 void KeepReady(const QList<QByteArray>& addresses) {
   if (!State()) return;
   Ready& ready = *State();
+  // Those let go are closed before any other is made.
   std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
+  ready.waiting.clear();
   for (const QByteArray& address : addresses) {
-    if (ready.feeds.contains(address) || !IsHttpAddress(QString::fromUtf8(address))) continue;
-    ready.feeds.emplace(address, StartReady(address, ready.userAgent));
+    if (!ready.feeds.contains(address) && IsHttpAddress(QString::fromUtf8(address)))
+      ready.waiting.append(address);
   }
-  if (!ready.feeds.empty()) ready.check.start(CurrentFeedTimings().check);
+  StartWaiting();
 }
 
 std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent) {
@@ -129,19 +180,21 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
   std::shared_ptr<StreamFeed> feed = std::move(found->second);
   ready.feeds.erase(found);
   feed->KeepReady(false);
+  feed->Buffer().OnChange({});
   return feed;
 }
 
 void PlayingBroke(const QByteArray& address) {
   if (!State()) return;
   const QString provider = ProviderOf(address);
-  std::optional<std::chrono::milliseconds> youngest;
+  std::vector<ReadyConnection> readyOpen;
   for (const auto& [readyAddress, feed] : State()->feeds) {
-    const std::chrono::milliseconds open(feed->MillisecondsOpen());
-    if (feed->Provider() == provider && (!youngest || open < *youngest)) youngest = open;
+    if (feed->Provider() == provider)
+      readyOpen.push_back(
+          {std::chrono::milliseconds(feed->MillisecondsOpen()), feed->OpenBeside()});
   }
-  Tell({ReadyReport::What::PlayingBroke, address, provider, TransferEnd::Finished, 0, false,
-        youngest});
+  Tell({ReadyReport::What::PlayingBroke, address, provider, TransferEnd::Finished, 0, 0,
+        std::move(readyOpen)});
 }
 
 void OnReport(std::function<void(const ReadyReport&)> hear) {

@@ -6,9 +6,16 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
-#include <optional>
+#include <vector>
 
 #include "platform/net/Transfer.h"
+
+// One ready connection to a provider: how long ago it was made, and how many other connections
+// to the provider were open then.
+struct ReadyConnection {
+  std::chrono::milliseconds sinceMade{0};
+  int openBeside = 0;
+};
 
 struct ReadyReport {
   enum class What {
@@ -19,11 +26,10 @@ struct ReadyReport {
   What what = What::Ended;
   QByteArray address;  // as typed
   QString provider;    // scheme, host and port (ProviderOf)
-  // Ended: how, and whether another connection to the provider was open when it was made.
+  // Ended: how, and how many other connections to the provider were open when it was made.
   TransferEnd end = TransferEnd::Finished;
   int status = 0;
-  bool concurrent = false;
-  // PlayingBroke: how long ago the youngest ready connection to its provider was made; none
-  // when there is none.
-  std::optional<std::chrono::milliseconds> sinceReadyMade;
+  int openBeside = 0;
+  // PlayingBroke: the ready connections to its provider open then.
+  std::vector<ReadyConnection> readyOpen;
 };

@@ -37,8 +37,8 @@ class StreamFeed {
   // The provider the connection goes to: scheme, host and port.
   const QString& Provider() const { return provider_; }
   qint64 MillisecondsOpen() const { return opened_.elapsed(); }
-  // Whether another feed connected to the provider when this one was made.
-  bool Concurrent() const { return concurrent_; }
+  // How many other connections to the provider were open when this one was made.
+  int OpenBeside() const { return openBeside_; }
 
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
@@ -68,7 +68,7 @@ class StreamFeed {
   std::uint64_t connection_ = 0;
   bool closed_ = false;
   bool hls_ = false;
-  bool concurrent_ = false;
+  int openBeside_ = 0;
   QElapsedTimer opened_;
 };
 
