@@ -1,12 +1,10 @@
 #include "playback/ProviderLimits.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
-#include "platform/feeds/FeedTimings.h"
 #include "platform/media/ComInstance.h"
 #include "platform/streams/StreamAddress.h"
 
@@ -68,12 +66,9 @@ bool ProviderLimits::Heard(const ReadyReport& report) {
       return Added(unfit_, report.address);
     case ReadyReport::What::PlayingBroke: {
       // Any ready connection made within the cut-off time may be the one that cut it off.
-      std::optional<int> fewest;
-      for (const ReadyConnection& connection : report.readyOpen) {
-        const bool young = connection.sinceMade < CurrentFeedTimings().cutOff;
-        if (young && (!fewest || connection.openBeside < *fewest)) fewest = connection.openBeside;
-      }
-      return fewest && Learned(report.provider, std::max(*fewest, 1));
+      const auto fewest = std::ranges::min_element(report.readyMadeBeside);
+      return fewest != report.readyMadeBeside.end() &&
+             Learned(report.provider, std::max(*fewest, 1));
     }
   }
   return false;

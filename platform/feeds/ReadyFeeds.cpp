@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <vector>
@@ -16,14 +17,27 @@
 
 namespace {
 
+// A ready connection made lately, for a break of the playing stream it may have caused.
+struct Made {
+  QString provider;
+  std::chrono::steady_clock::time_point when;
+  int openBeside = 0;
+};
+
 struct Ready {
   std::map<QByteArray, std::shared_ptr<StreamFeed>> feeds;
+  std::vector<Made> made;
   // Wanted, the most wanted first, but not made yet: an earlier ready connection to their
   // provider has had no answer.
   QList<QByteArray> waiting;
   QByteArray userAgent;
   QTimer check;
   std::function<void(const ReadyReport&)> hear;
+  // The providers of reports told and not yet heard, by count: what the caller hears may
+  // change what is wanted of them.
+  std::map<QString, int> unheard;
+  // The address of the stream that plays, which is never kept ready beside it.
+  QByteArray playing;
 };
 
 void Check();
@@ -52,18 +66,33 @@ Ready* State() {
 void Tell(ReadyReport report) {
   Ready* state = State();
   if (!state || !state->hear) return;
+  ++state->unheard[report.provider];
   QMetaObject::invokeMethod(
       &state->check,
       [report = std::move(report)] {
-        if (State() && State()->hear) State()->hear(report);
+        if (!State()) return;
+        if (--State()->unheard[report.provider] == 0) State()->unheard.erase(report.provider);
+        if (State()->hear) State()->hear(report);
+        StartWaiting();
       },
       Qt::QueuedConnection);
+}
+
+// Those made within the cut-off time.
+std::vector<Made>& LatelyMade(Ready& ready) {
+  const auto since = std::chrono::steady_clock::now() - CurrentFeedTimings().cutOff;
+  std::erase_if(ready.made, [since](const Made& made) { return made.when < since; });
+  return ready.made;
 }
 
 std::shared_ptr<StreamFeed> ReadyFeed(const QByteArray& address, const QByteArray& userAgent,
                                       const std::optional<HlsStart>& hls) {
   auto feed = hls ? std::make_shared<StreamFeed>(address, userAgent, *hls)
                   : std::make_shared<StreamFeed>(address, userAgent);
+  if (State()) {
+    LatelyMade(*State()).push_back(
+        {feed->Provider(), std::chrono::steady_clock::now(), feed->OpenBeside()});
+  }
   feed->KeepReady(true);
   // Its first bytes, or its end, let the next ready connection to its provider be made.
   feed->Buffer().OnChange([answered = std::make_shared<std::atomic_flag>()] {
@@ -92,13 +121,14 @@ bool TransportStream(const StreamFeed& feed) {
          (head.isEmpty() || head[0] == TsStartPoint::kSync || feed.HoldsPlaylist());
 }
 
-// Whether a ready connection to `provider` has had no answer yet. Ready connections to one
-// provider are made one after the other, so that each knows how many were open beside it
-// when the provider took or refused it.
+// Whether a ready connection to `provider` has had no answer yet, or what came of one is yet
+// to be heard. Ready connections to one provider are made one after the other, so that each
+// knows how many were open beside it when the provider took or refused it.
 bool Unanswered(const Ready& ready, const QString& provider) {
-  return std::ranges::any_of(ready.feeds, [&provider](const auto& entry) {
-    return entry.second->Provider() == provider && !entry.second->Buffer().Arrived();
-  });
+  return ready.unheard.contains(provider) ||
+         std::ranges::any_of(ready.feeds, [&provider](const auto& entry) {
+           return entry.second->Provider() == provider && !entry.second->Buffer().Arrived();
+         });
 }
 
 void StartWaiting() {
@@ -164,7 +194,8 @@ void KeepReady(const QList<QByteArray>& addresses) {
   std::erase_if(ready.feeds, [&](const auto& entry) { return !addresses.contains(entry.first); });
   ready.waiting.clear();
   for (const QByteArray& address : addresses) {
-    if (!ready.feeds.contains(address) && IsHttpAddress(QString::fromUtf8(address)))
+    if (!ready.feeds.contains(address) && address != ready.playing &&
+        IsHttpAddress(QString::fromUtf8(address)))
       ready.waiting.append(address);
   }
   StartWaiting();
@@ -174,6 +205,8 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
   if (!State()) return nullptr;
   Ready& ready = *State();
   ready.userAgent = userAgent;
+  ready.playing = address;
+  ready.waiting.removeAll(address);
   Check();
   const auto found = ready.feeds.find(address);
   if (found == ready.feeds.end()) return nullptr;
@@ -187,14 +220,12 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
 void PlayingBroke(const QByteArray& address) {
   if (!State()) return;
   const QString provider = ProviderOf(address);
-  std::vector<ReadyConnection> readyOpen;
-  for (const auto& [readyAddress, feed] : State()->feeds) {
-    if (feed->Provider() == provider)
-      readyOpen.push_back(
-          {std::chrono::milliseconds(feed->MillisecondsOpen()), feed->OpenBeside()});
+  std::vector<int> readyMadeBeside;
+  for (const Made& made : LatelyMade(*State())) {
+    if (made.provider == provider) readyMadeBeside.push_back(made.openBeside);
   }
   Tell({ReadyReport::What::PlayingBroke, address, provider, TransferEnd::Finished, 0, 0,
-        std::move(readyOpen)});
+        std::move(readyMadeBeside)});
 }
 
 void OnReport(std::function<void(const ReadyReport&)> hear) {

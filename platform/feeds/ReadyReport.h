@@ -5,17 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
 #include <vector>
 
 #include "platform/net/Transfer.h"
-
-// One ready connection to a provider: how long ago it was made, and how many other connections
-// to the provider were open then.
-struct ReadyConnection {
-  std::chrono::milliseconds sinceMade{0};
-  int openBeside = 0;
-};
 
 struct ReadyReport {
   enum class What {
@@ -30,6 +22,8 @@ struct ReadyReport {
   TransferEnd end = TransferEnd::Finished;
   int status = 0;
   int openBeside = 0;
-  // PlayingBroke: the ready connections to its provider open then.
-  std::vector<ReadyConnection> readyOpen;
+  // PlayingBroke: for each ready connection made to its provider within the cut-off time
+  // (FeedTimings) before, open or ended since, how many other connections to it were open when
+  // it was made.
+  std::vector<int> readyMadeBeside;
 };

@@ -1,6 +1,7 @@
 #include "platform/feeds/StreamFeed.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -29,18 +30,23 @@ QString& PlayingProvider() {
 }
 
 // The connections open to the provider of `feed` beside it: the other feeds', and the playing
-// stream's when the engine reads it itself (no feed that is not kept ready goes there).
+// stream's when the engine reads it itself (no feed that is not kept ready goes there). A live
+// HLS channel holds none between its fetches, which come at any time beside the others: where
+// one is among them, the count tells only whether another is open.
 int OthersConnected(const StreamFeed& feed) {
   int feeds = 0;
   bool read = false;
+  bool hls = feed.Hls();
   for (const StreamFeed* other : Feeds()) {
     if (other == &feed || other->Provider() != feed.Provider() ||
         other->Buffer().Ending() != FeedBuffer::End::None)
       continue;
     ++feeds;
     read = read || !other->Buffer().KeptReady();
+    hls = hls || other->Hls();
   }
-  return feeds + (PlayingProvider() == feed.Provider() && !read ? 1 : 0);
+  const int open = feeds + (PlayingProvider() == feed.Provider() && !read ? 1 : 0);
+  return hls ? std::min(open, 1) : open;
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class StreamFeed {
   qint64 MillisecondsOpen() const { return opened_.elapsed(); }
   // How many other connections to the provider were open when this one was made.
   int OpenBeside() const { return openBeside_; }
+  // Whether it reads a live HLS channel, fetch after fetch.
+  bool Hls() const { return hls_; }
 
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);

@@ -34,14 +34,10 @@ ReadyReport Ended(TransferEnd end, int status, int openBeside) {
   return {ReadyReport::What::Ended, Channel(1).toUtf8(), kProvider, end, status, openBeside, {}};
 }
 
-ReadyReport PlayingBroke(std::vector<ReadyConnection> readyOpen) {
-  return {ReadyReport::What::PlayingBroke,
-          Channel(1).toUtf8(),
-          kProvider,
-          TransferEnd::Finished,
-          0,
-          0,
-          std::move(readyOpen)};
+ReadyReport PlayingBroke(std::vector<int> readyMadeBeside) {
+  return {
+      ReadyReport::What::PlayingBroke, Channel(1).toUtf8(), kProvider, TransferEnd::Finished, 0, 0,
+      std::move(readyMadeBeside)};
 }
 
 struct LimitCase {
@@ -97,24 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {}},
                   kOtherChannels},
-        LimitCase{"playing_cut_off_after_a_ready_connection", PlayingBroke({{1s, 1}}),
+        LimitCase{"playing_cut_off_after_a_ready_connection", PlayingBroke({1}),
                   kOtherProviderOnly},
-        LimitCase{"playing_cut_off_after_a_second_ready_connection",
-                  PlayingBroke({{1min, 1}, {1s, 2}}),
-                  {0, 2}},
-        LimitCase{"playing_cut_off_after_two_quick_ones", PlayingBroke({{2s, 1}, {1s, 2}}),
+        LimitCase{"playing_cut_off_after_a_second_ready_connection", PlayingBroke({2}), {0, 2}},
+        LimitCase{"playing_cut_off_after_two_ready_connections", PlayingBroke({2, 1}),
                   kOtherProviderOnly},
-        LimitCase{"playing_broke_long_after_it", PlayingBroke({{1min, 1}}), kAll},
-        LimitCase{"playing_broke_with_nothing_ready", PlayingBroke({}), kAll}),
+        LimitCase{"playing_broke_with_nothing_made_lately", PlayingBroke({}), kAll}),
     [](const testing::TestParamInfo<LimitCase>& info) { return info.param.label; });
 
 TEST(ProviderLimitsLearning, ALimitLearnedIsLoweredButNeverRaised) {
   ProviderLimits limits;
   EXPECT_TRUE(limits.Heard(Ended(TransferEnd::Refused, 503, 3)));
   EXPECT_FALSE(limits.Heard(Ended(TransferEnd::Refused, 503, 4)));
-  EXPECT_FALSE(limits.Heard(PlayingBroke({{1s, 3}})));
+  EXPECT_FALSE(limits.Heard(PlayingBroke({3})));
   EXPECT_EQ(limits.Keepable(kWanted), Places({0, 1, 2}));
-  EXPECT_TRUE(limits.Heard(PlayingBroke({{1s, 2}})));
+  EXPECT_TRUE(limits.Heard(PlayingBroke({2})));
   EXPECT_EQ(limits.Keepable(kWanted), Places({0, 2}));
 }
 
@@ -184,6 +177,49 @@ INSTANTIATE_TEST_SUITE_P(
                     NeighbourCase{"login_asked_for", "401 Unauthorized", true},
                     NeighbourCase{"no_second_connection", "503 Service Unavailable", false}),
     [](const testing::TestParamInfo<NeighbourCase>& info) { return info.param.label; });
+
+struct BreakCase {
+  const char* label;
+  std::chrono::milliseconds cutOff;
+  std::vector<int> readyMadeBeside;
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.label; }
+
+class PlayingBreakTest : public testing::TestWithParam<BreakCase> {};
+
+// Two ready connections to a provider, the second refused, and then its playing stream breaks.
+TEST_P(PlayingBreakTest, TellsTheReadyConnectionsMadeWithinTheCutOffTimeEndedOrNot) {
+  FeedTimings timings = CurrentFeedTimings();
+  timings.check = 20ms;
+  timings.cutOff = GetParam().cutOff;
+  SetFeedTimings(timings);
+  ScriptedServer server;
+  server.On("/live/1", SlowTransportStream(std::make_shared<std::atomic<bool>>(false)));
+  server.On("/live/2", [](Connection& connection, const QByteArray&) {
+    return SendDocument(connection, "503 Service Unavailable", {});
+  });
+  std::vector<ReadyReport> heard;
+  readyfeeds::OnReport([&heard](const ReadyReport& report) { heard.push_back(report); });
+  readyfeeds::KeepReady({server.Url("/live/1").toUtf8(), server.Url("/live/2").toUtf8()});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 10000)) << "the refusal";
+  EXPECT_EQ(heard.front().openBeside, 1) << "made once the first had its answer";
+
+  readyfeeds::PlayingBroke(server.Url("/live/3").toUtf8());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 10000));
+  EXPECT_EQ(heard.back().what, ReadyReport::What::PlayingBroke);
+  EXPECT_EQ(heard.back().readyMadeBeside, GetParam().readyMadeBeside);
+  readyfeeds::KeepReady({});
+  readyfeeds::OnReport({});
+  SetFeedTimings({});
+}
+
+INSTANTIATE_TEST_SUITE_P(CutOff, PlayingBreakTest,
+                         testing::Values(BreakCase{"made_within_it", 1min, {0, 1}},
+                                         BreakCase{"made_before_it", 0ms, {}}),
+                         [](const testing::TestParamInfo<BreakCase>& info) {
+                           return info.param.label;
+                         });
 
 class CountedProviderTest : public testing::TestWithParam<int> {
  protected:
