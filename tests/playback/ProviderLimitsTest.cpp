@@ -113,7 +113,7 @@ TEST(ProviderLimitsLearning, ALimitLearnedIsLoweredButNeverRaised) {
 
 // Null packets of a transport stream, sent slowly for as long as the client reads; `ended` is
 // set once the client has gone.
-ScriptedServer::Reply SlowTransportStream(std::shared_ptr<std::atomic<bool>> ended) {
+ScriptedServer::Reply SlowTransportStream(const std::shared_ptr<std::atomic<bool>>& ended) {
   return [ended](Connection& connection, const QByteArray&) {
     QByteArray packet(188, '\xff');
     packet[0] = 0x47;
