@@ -1,17 +1,16 @@
 #pragma once
 
-// What a provider allows, learned from what the ready sources report, and so which channels may
-// be kept ready. A provider tells how many connections at once it allows when it refuses a
-// ready connection made while others to it were open (an HTTP status of 400 or more other than
-// 401 and 404, a close before any byte, silence): no more than were open then; or when the
-// playing stream breaks off within the cut-off time after a ready connection to its provider
-// was made (it cut the older one off): no more than were open before that one. From then on,
-// no more of its channels are kept ready than leave room for the playing channel's connection,
-// the most wanted first; one that allows a single connection gets none. A limit learned is
-// never raised for the rest of the run. Any other failure of a ready channel (no such channel,
-// a login asked for, a certificate that fails, a stream that is no transport stream, a refusal
-// with no other connection open) leaves that one channel out, never its provider. GUI thread
-// only.
+// What a provider allows, learned from what the ready sources report, and so which channels may be
+// kept ready. A provider tells how many connections at once it allows when it refuses a ready
+// connection made while others to it were open (an HTTP status of 400 or more other than 401 and
+// 404, a close before any byte, silence): no more than were open then; or when the playing stream
+// breaks off within the cut-off time after ready connections to its provider were made (one cut the
+// older one off): no more than were open before the first of them, which had the fewest beside it.
+// From then on, no more of its channels are kept ready than leave room for the playing channel's
+// connection, the most wanted first; one that allows a single connection gets none. A limit learned
+// is never raised for the rest of the run. Any other failure of a ready channel (no such channel, a
+// login asked for, a certificate that fails, a stream that is no transport stream, a refusal with
+// no other connection open) leaves that one channel out, never its provider. GUI thread only.
 
 #include <QByteArray>
 #include <QHash>

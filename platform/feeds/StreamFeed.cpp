@@ -79,7 +79,6 @@ StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
 StreamFeed::~StreamFeed() { Close(); }
 
 void StreamFeed::Opened() {
-  opened_.start();
   openBeside_ = OthersConnected(*this);
   Feeds().insert(this);
 }

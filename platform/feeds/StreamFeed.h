@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -36,7 +35,6 @@ class StreamFeed {
   std::shared_ptr<FeedBuffer> SharedBuffer() const { return buffer_; }
   // The provider the connection goes to: scheme, host and port.
   const QString& Provider() const { return provider_; }
-  qint64 MillisecondsOpen() const { return opened_.elapsed(); }
   // How many other connections to the provider were open when this one was made.
   int OpenBeside() const { return openBeside_; }
   // Whether it reads a live HLS channel, fetch after fetch.
@@ -71,7 +69,6 @@ class StreamFeed {
   bool closed_ = false;
   bool hls_ = false;
   int openBeside_ = 0;
-  QElapsedTimer opened_;
 };
 
 // The stream of `address` plays from now on (empty: none does), whoever reads it: its
