@@ -206,7 +206,9 @@ std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& us
   Ready& ready = *State();
   ready.userAgent = userAgent;
   ready.playing = address;
-  ready.waiting.removeAll(address);
+  // The switch's own connection comes first: those still waiting were wanted beside the
+  // channel left, and the channel switched to asks for its own.
+  ready.waiting.clear();
   Check();
   const auto found = ready.feeds.find(address);
   if (found == ready.feeds.end()) return nullptr;

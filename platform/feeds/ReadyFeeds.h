@@ -27,8 +27,9 @@ namespace readyfeeds {
 void KeepReady(const QList<QByteArray>& addresses);
 
 // The feed kept ready for `address`, taken out of the ready ones; null when there is none.
-// From then on `address` plays, and is not kept ready beside itself. `userAgent` is what the
-// engine sends: ready feeds send it too.
+// From then on `address` plays, and is not kept ready beside itself; no ready connection not
+// yet made is made for the channel left. `userAgent` is what the engine sends: ready feeds
+// send it too.
 std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent);
 
 // The playing stream of `address` has broken off: reported with the ready connections made to
