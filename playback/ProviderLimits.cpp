@@ -1,10 +1,10 @@
 #include "playback/ProviderLimits.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
-#include "platform/feeds/FeedTimings.h"
 #include "platform/media/ComInstance.h"
 #include "platform/streams/StreamAddress.h"
 
@@ -45,9 +45,8 @@ void SendAllowed() {
   Allowed& allowed = TheAllowed();
   if (!allowed.sources) return;
   std::vector<std::u16string> texts;
-  for (const QString& address : allowed.wanted) {
-    if (allowed.limits.Keepable(address)) texts.push_back(address.toStdU16String());
-  }
+  for (const QString& address : allowed.limits.Keepable(allowed.wanted))
+    texts.push_back(address.toStdU16String());
   std::vector<LPCWSTR> pointers;
   pointers.reserve(texts.size());
   for (const std::u16string& text : texts) pointers.push_back(text.c_str());
@@ -59,22 +58,43 @@ void SendAllowed() {
 bool ProviderLimits::Heard(const ReadyReport& report) {
   switch (report.what) {
     case ReadyReport::What::Ended:
-      if (report.concurrent && SaysNoSecondConnection(report))
-        return Added(limited_, report.provider);
+      if (report.openBeside > 0 && SaysNoSecondConnection(report))
+        return Learned(report.provider, report.openBeside);
       // A stream that ended after its bytes may be kept ready again later.
       return report.end != TransferEnd::Finished && Added(unfit_, report.address);
     case ReadyReport::What::NoTransportStream:
       return Added(unfit_, report.address);
-    case ReadyReport::What::PlayingBroke:
-      return report.sinceReadyMade && *report.sinceReadyMade < CurrentFeedTimings().cutOff &&
-             Added(limited_, report.provider);
+    case ReadyReport::What::PlayingBroke: {
+      // Any ready connection made within the cut-off time may be the one that cut it off.
+      const auto fewest = std::ranges::min_element(report.readyMadeBeside);
+      return fewest != report.readyMadeBeside.end() &&
+             Learned(report.provider, std::max(*fewest, 1));
+    }
   }
   return false;
 }
 
-bool ProviderLimits::Keepable(const QString& address) const {
-  const QByteArray typed = address.toUtf8();
-  return !unfit_.contains(typed) && !limited_.contains(ProviderOf(typed));
+bool ProviderLimits::Learned(const QString& provider, int connections) {
+  if (const auto known = allowed_.constFind(provider);
+      known != allowed_.cend() && *known <= connections)
+    return false;
+  allowed_.insert(provider, connections);
+  return true;
+}
+
+QStringList ProviderLimits::Keepable(const QStringList& wanted) const {
+  QStringList keepable;
+  QHash<QString, int> kept;
+  for (const QString& address : wanted) {
+    const QByteArray typed = address.toUtf8();
+    if (unfit_.contains(typed)) continue;
+    const QString provider = ProviderOf(typed);
+    const auto allowed = allowed_.constFind(provider);
+    if (allowed != allowed_.cend() && kept.value(provider) >= *allowed - kPlayingNeeds) continue;
+    ++kept[provider];
+    keepable.append(address);
+  }
+  return keepable;
 }
 
 void KeepAllowedReady(const QStringList& addresses) {
@@ -83,8 +103,8 @@ void KeepAllowedReady(const QStringList& addresses) {
     CoCreateInstance(CLSID_ReadySources, nullptr, CLSCTX_INPROC_SERVER, IID_IReadySources,
                      allowed.sources.Receive());
     if (!allowed.sources) return;
-    // Only a channel or provider newly left out changes what is kept ready: one that ended
-    // by itself is kept ready again by the next request, as before it.
+    // Only a channel newly left out, or a provider found to allow fewer, changes what is kept
+    // ready: one that ended by itself is kept ready again by the next request, as before it.
     allowed.sources->SetReportSink([](const ReadyReport& report) {
       if (TheAllowed().limits.Heard(report)) SendAllowed();
     });

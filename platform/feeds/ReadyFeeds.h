@@ -19,16 +19,21 @@
 
 namespace readyfeeds {
 
-// Keeps the streams of these addresses (as typed) ready, and lets go of those kept for others.
-// An address that cannot be kept ready is passed over.
+// Keeps the streams of these addresses (as typed) ready, and lets go of those kept for others
+// first. An address that cannot be kept ready is passed over. The ready connections to one
+// provider are made one after the other, the most wanted first, each once the one before has
+// had its answer and what came of it has been heard: each knows how many connections to the
+// provider were open when it was made.
 void KeepReady(const QList<QByteArray>& addresses);
 
 // The feed kept ready for `address`, taken out of the ready ones; null when there is none.
-// `userAgent` is what the engine sends: ready feeds send it too.
+// From then on `address` plays, and is not kept ready beside itself; no ready connection not
+// yet made is made for the channel left. `userAgent` is what the engine sends: ready feeds
+// send it too.
 std::shared_ptr<StreamFeed> Take(const QByteArray& address, const QByteArray& userAgent);
 
-// The playing stream of `address` has broken off: reported with how long ago the youngest ready
-// connection to its provider was made.
+// The playing stream of `address` has broken off: reported with the ready connections made to
+// its provider within the cut-off time before, and how many were open beside each then.
 void PlayingBroke(const QByteArray& address);
 
 // `hear` is told, on the GUI thread and outside the calls here, each feed that ended or proved

@@ -5,8 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
-#include <optional>
+#include <vector>
 
 #include "platform/net/Transfer.h"
 
@@ -19,11 +18,12 @@ struct ReadyReport {
   What what = What::Ended;
   QByteArray address;  // as typed
   QString provider;    // scheme, host and port (ProviderOf)
-  // Ended: how, and whether another connection to the provider was open when it was made.
+  // Ended: how, and how many other connections to the provider were open when it was made.
   TransferEnd end = TransferEnd::Finished;
   int status = 0;
-  bool concurrent = false;
-  // PlayingBroke: how long ago the youngest ready connection to its provider was made; none
-  // when there is none.
-  std::optional<std::chrono::milliseconds> sinceReadyMade;
+  int openBeside = 0;
+  // PlayingBroke: for each ready connection made to its provider within the cut-off time
+  // (FeedTimings) before, open or ended since, how many other connections to it were open when
+  // it was made.
+  std::vector<int> readyMadeBeside;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/feeds/FeedConnections.h"
 #include "platform/feeds/FeedTimings.h"
@@ -28,14 +29,24 @@ QString& PlayingProvider() {
   return provider;
 }
 
-// Whether another connection to the provider of `feed` is open: the playing stream's, or
-// another feed's.
-bool OtherConnected(const StreamFeed& feed) {
-  if (PlayingProvider() == feed.Provider()) return true;
-  return std::ranges::any_of(Feeds(), [&feed](const StreamFeed* other) {
-    return other != &feed && other->Provider() == feed.Provider() &&
-           other->Buffer().Ending() == FeedBuffer::End::None;
-  });
+// The connections open to the provider of `feed` beside it: the other feeds', and the playing
+// stream's when the engine reads it itself (no feed that is not kept ready goes there). A live
+// HLS channel holds none between its fetches, which come at any time beside the others: where
+// one is among them, the count tells only whether another is open.
+int OthersConnected(const StreamFeed& feed) {
+  int feeds = 0;
+  bool read = false;
+  bool hls = feed.Hls();
+  for (const StreamFeed* other : Feeds()) {
+    if (other == &feed || other->Provider() != feed.Provider() ||
+        other->Buffer().Ending() != FeedBuffer::End::None)
+      continue;
+    ++feeds;
+    read = read || !other->Buffer().KeptReady();
+    hls = hls || other->Hls();
+  }
+  const int open = feeds + (PlayingProvider() == feed.Provider() && !read ? 1 : 0);
+  return hls ? std::min(open, 1) : open;
 }
 
 }  // namespace
@@ -68,8 +79,7 @@ StreamFeed::StreamFeed(const QByteArray& address, const QByteArray& userAgent,
 StreamFeed::~StreamFeed() { Close(); }
 
 void StreamFeed::Opened() {
-  opened_.start();
-  concurrent_ = OtherConnected(*this);
+  openBeside_ = OthersConnected(*this);
   Feeds().insert(this);
 }
 

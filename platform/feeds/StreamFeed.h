@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -36,9 +35,10 @@ class StreamFeed {
   std::shared_ptr<FeedBuffer> SharedBuffer() const { return buffer_; }
   // The provider the connection goes to: scheme, host and port.
   const QString& Provider() const { return provider_; }
-  qint64 MillisecondsOpen() const { return opened_.elapsed(); }
-  // Whether another feed connected to the provider when this one was made.
-  bool Concurrent() const { return concurrent_; }
+  // How many other connections to the provider were open when this one was made.
+  int OpenBeside() const { return openBeside_; }
+  // Whether it reads a live HLS channel, fetch after fetch.
+  bool Hls() const { return hls_; }
 
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
@@ -68,8 +68,7 @@ class StreamFeed {
   std::uint64_t connection_ = 0;
   bool closed_ = false;
   bool hls_ = false;
-  bool concurrent_ = false;
-  QElapsedTimer opened_;
+  int openBeside_ = 0;
 };
 
 // The stream of `address` plays from now on (empty: none does), whoever reads it: its

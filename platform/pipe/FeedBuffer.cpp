@@ -193,6 +193,11 @@ void FeedBuffer::KeepLastSegment(bool keep) {
   keepLastSegment_ = keep;
 }
 
+bool FeedBuffer::Arrived() const {
+  const std::lock_guard lock(mutex_);
+  return arrived_;
+}
+
 bool FeedBuffer::KeptReady() const {
   const std::lock_guard lock(mutex_);
   return KeptReadyLocked();

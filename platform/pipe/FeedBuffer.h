@@ -89,6 +89,8 @@ class FeedBuffer {
   Response Responses() const;
   QByteArray Head(qsizetype length) const;
   qsizetype Held() const;
+  // Whether any byte of the stream has come, held or not.
+  bool Arrived() const;
   // Whether the bytes are not what the trim keeps, or were not brought within the bound, or
   // cannot be read as they come.
   bool NotTransportStream() const;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/CurrentChannel.h"
+#include "playback/PlaybackGraph.h"
 #include "playback/ReadyNeighbours.h"
 #include "support/DialogWatcher.h"
 #include "support/streaming/PictureCheck.h"
@@ -101,6 +103,14 @@ class ProviderTest : public testing::Test {
   // stop of its own.
   explicit ProviderTest(Allowance allowance)
       : server_(testmedia::BroadcastClips(kChannels), allowance) {
+    FillList();
+  }
+  explicit ProviderTest(int mostAtOnce)
+      : server_(testmedia::BroadcastClips(kChannels), mostAtOnce) {
+    FillList();
+  }
+
+  void FillList() {
     Entries entries;
     for (int channel = 0; channel < kChannels; ++channel)
       entries.emplace_back(QString("Канал %1").arg(channel + 1), server_.Url(channel));
@@ -211,6 +221,72 @@ TEST_F(NewestOnlyProviderTest, PlayingChannelComesBackAtOnceAndNoNeighbourIsKept
   EXPECT_EQ(server_.Connections(), afterLearning + 2) << "one per switch, none kept ready";
   EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
 }
+
+// One step up or down the list, as a channel key takes it, and the connections it opens.
+struct Step {
+  int direction;
+  int row;
+  int newConnections;
+};
+
+struct CountedCase {
+  int allowed;
+  std::vector<Step> steps;  // after the first, which learns the limit
+};
+
+void PrintTo(const CountedCase& c, std::ostream* os) { *os << c.allowed << " connections"; }
+
+// A provider that answers 503 to a connection beyond the number it allows at once.
+class CountedProviderTest : public ProviderTest, public testing::WithParamInterface<CountedCase> {
+ protected:
+  CountedProviderTest() : ProviderTest(GetParam().allowed) {}
+  ~CountedProviderTest() override { NeighboursReadyAfter = steadyAfter_; }
+
+  // Goes to the row as a channel key does, from the one playing.
+  void StepTo(int direction, int row) {
+    const QString left = CurrentChannelUrl;
+    Play(row);
+    ChannelCare->Arrived(direction, left);
+  }
+
+  // Only the way of travel asks for channels to be kept ready.
+  std::chrono::milliseconds steadyAfter_ =
+      std::exchange(NeighboursReadyAfter, std::chrono::hours(1));
+};
+
+TEST_P(CountedProviderTest, TheWayOfTravelIsKeptReadyWithinTheLearnedLimit) {
+  const int allowed = GetParam().allowed;
+  Play(1);
+  StepTo(1, 2);
+  // The next two down and the one left are asked for; the first beyond the limit is refused.
+  ASSERT_TRUE(WaitFor([&] { return server_.Refusals() > 0; }, kReadyMs));
+  ASSERT_TRUE(WaitFor([&] { return server_.Open() == allowed; }, kReadyMs));
+  for (const Step& step : GetParam().steps) {
+    const int before = server_.Connections();
+    StepTo(step.direction, step.row);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return server_.Open() == allowed && server_.Connections() == before + step.newConnections;
+        },
+        kReadyMs))
+        << "to row " << step.row << ": " << server_.Open() << " open, "
+        << server_.Connections() - before << " new";
+    EXPECT_TRUE(PlaysOn()) << "row " << step.row;
+  }
+  EXPECT_EQ(server_.Refusals(), 1) << "no connection beyond the limit once it is learned";
+  EXPECT_EQ(server_.MostOpen(), allowed);
+  EXPECT_TRUE(dialogs_.Dialogs().isEmpty());
+}
+
+// A ready channel plays without a new connection; the ones kept ready are those ahead, the
+// next first: with 2 connections only the next one, with 3 the one after it too.
+INSTANTIATE_TEST_SUITE_P(
+    Allowed, CountedProviderTest,
+    testing::Values(CountedCase{2, {{1, 3, 1}, {1, 4, 1}, {-1, 3, 2}, {-1, 2, 1}}},
+                    CountedCase{3, {{1, 3, 1}, {1, 4, 1}, {-1, 3, 1}, {-1, 2, 1}}}),
+    [](const testing::TestParamInfo<CountedCase>& info) {
+      return std::to_string(info.param.allowed) + "_connections";
+    });
 
 // Channels of an HLS provider, rows 1 to 3: one live channel under three addresses, the middle
 // one without a suffix. Its segments last 2 s: a refresh comes no sooner than a second after

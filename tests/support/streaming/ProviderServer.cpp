@@ -32,6 +32,8 @@ struct Served {
 
 struct ProviderServer::Provider {
   Allowance allowance;
+  int mostAtOnce = 1;  // of a provider of Allowance::OneAtATime
+  int mostOpen = 0;
   Clock::time_point onAir = Clock::now();
   std::vector<std::unique_ptr<Channel>> channels;
   std::mutex mutex;
@@ -41,14 +43,14 @@ struct ProviderServer::Provider {
   // Takes the connection on, by the provider's rule; null when it is refused.
   Served* Admit(Connection& connection) {
     const std::lock_guard lock(mutex);
-    const bool another = std::any_of(served.begin(), served.end(), [](const Served& other) {
-      return !other.cutOff && !other.connection->ClientGone();
-    });
-    if (allowance == Allowance::OneAtATime && another) return nullptr;
+    const int others = OpenLocked();
+    if (allowance == Allowance::OneAtATime && others >= mostAtOnce) return nullptr;
     if (allowance == Allowance::NewestOnly) {
       for (Served& other : served) other.cutOff = true;
     }
-    return &served.emplace_back(Served{&connection});
+    Served& entry = served.emplace_back(Served{&connection});
+    mostOpen = std::max(mostOpen, OpenLocked());
+    return &entry;
   }
 
   bool CutOff(const Served& entry) {
@@ -63,9 +65,18 @@ struct ProviderServer::Provider {
 
   int Open() {
     const std::lock_guard lock(mutex);
+    return OpenLocked();
+  }
+
+  int OpenLocked() const {
     return static_cast<int>(std::count_if(served.begin(), served.end(), [](const Served& entry) {
       return !entry.cutOff && !entry.connection->ClientGone();
     }));
+  }
+
+  int MostOpen() {
+    const std::lock_guard lock(mutex);
+    return mostOpen;
   }
 
   void Serve(Connection& connection) {
@@ -107,8 +118,16 @@ struct ProviderServer::Provider {
 };
 
 ProviderServer::ProviderServer(const std::vector<QString>& clips, Allowance allowance)
+    : ProviderServer(clips, allowance, 1) {}
+
+ProviderServer::ProviderServer(const std::vector<QString>& clips, int mostAtOnce)
+    : ProviderServer(clips, Allowance::OneAtATime, mostAtOnce) {}
+
+ProviderServer::ProviderServer(const std::vector<QString>& clips, Allowance allowance,
+                               int mostAtOnce)
     : provider_(std::make_shared<Provider>()) {
   provider_->allowance = allowance;
+  provider_->mostAtOnce = mostAtOnce;
   for (const QString& clip : clips) provider_->channels.push_back(std::make_unique<Channel>(clip));
   listener_ = std::make_unique<Listener>(
       [provider = provider_](Connection& connection) { provider->Serve(connection); });
@@ -127,6 +146,8 @@ int ProviderServer::Connections() const { return listener_->Accepted(); }
 int ProviderServer::Refusals() const { return provider_->refusals; }
 
 int ProviderServer::Open() const { return provider_->Open(); }
+
+int ProviderServer::MostOpen() const { return provider_->MostOpen(); }
 
 const JoinLog& ProviderServer::Joins(int channel) const {
   return provider_->channels[channel]->joins;

@@ -24,6 +24,8 @@ class ProviderServer {
 
   // Channel i plays clips[i].
   ProviderServer(const std::vector<QString>& clips, Allowance allowance);
+  // A connection made while `mostAtOnce` others are open is answered 503.
+  ProviderServer(const std::vector<QString>& clips, int mostAtOnce);
   ~ProviderServer();
   ProviderServer(const ProviderServer&) = delete;
   ProviderServer& operator=(const ProviderServer&) = delete;
@@ -36,10 +38,14 @@ class ProviderServer {
   int Refusals() const;
   // The connections open now.
   int Open() const;
+  // The most connections open at once so far.
+  int MostOpen() const;
   // The joins of one channel, for its limit.
   const JoinLog& Joins(int channel) const;
 
  private:
+  ProviderServer(const std::vector<QString>& clips, Allowance allowance, int mostAtOnce);
+
   struct Provider;
   std::shared_ptr<Provider> provider_;
   std::unique_ptr<Listener> listener_;
