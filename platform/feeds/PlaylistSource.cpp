@@ -20,6 +20,10 @@ bool NamedAsMedia(const QUrl& location) {
   return kMediaSuffixes.contains(QFileInfo(location.path()).suffix(), Qt::CaseInsensitive);
 }
 
+QUrl LocationOf(const QString& address) {
+  return QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location));
+}
+
 // Until this much has come, the first line cannot tell a playlist from a stream.
 constexpr qsizetype kHeadBytes = StreamFeed::kPlaylistHeadBytes;
 
@@ -73,8 +77,13 @@ PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const Even
 
 }  // namespace
 
-bool AddressNamedAsMedia(const QString& address) {
-  return NamedAsMedia(QUrl(QString::fromUtf8(SplitStreamAddress(address.toUtf8()).location)));
+bool AddressNamedAsMedia(const QString& address) { return NamedAsMedia(LocationOf(address)); }
+
+bool AddressNamedAsTransportStream(const QString& address) {
+  // .m2ts and .mts name the Blu-ray and camcorder files of 192-byte packets, never a live
+  // channel, and efir reads packets of 188 bytes only.
+  return IsHttpAddress(address) &&
+         QFileInfo(LocationOf(address).path()).suffix().compare(u"ts", Qt::CaseInsensitive) == 0;
 }
 
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
@@ -86,4 +95,10 @@ PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadlin
   if (IsFileUrl(address)) return ReadLocal(QUrl(address).toLocalFile());
   if (!HasScheme(address)) return ReadLocal(address);
   return {};
+}
+
+PlaylistSource ReadSourceToPlay(const QString& address, QDeadlineTimer deadline,
+                                const EventWait& wait, const QByteArray& userAgent) {
+  if (AddressNamedAsTransportStream(address)) return Fetch(address, deadline, wait, userAgent);
+  return ReadPlaylistSource(address, deadline, wait, userAgent);
 }

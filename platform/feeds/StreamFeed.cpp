@@ -12,7 +12,6 @@
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
 #include "platform/ts/TsKeyFrameTrim.h"
-#include "platform/ts/TsStartPoint.h"
 
 namespace {
 
@@ -114,7 +113,5 @@ void StreamFeed::KeepReady(bool keep) {
 }
 
 bool StreamFeed::Playable() const {
-  if (buffer_->Ending() == FeedBuffer::End::Refused) return false;
-  const QByteArray head = buffer_->Head(1);
-  return (!head.isEmpty() && head[0] == TsStartPoint::kSync) || buffer_->Responses().length < 0;
+  return buffer_->Ending() != FeedBuffer::End::Refused && buffer_->Responses().length < 0;
 }

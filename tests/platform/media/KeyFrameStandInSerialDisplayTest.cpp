@@ -26,8 +26,9 @@ namespace {
 
 const QColor kClipColour(0x20, 0x50, 0xc0);
 
-// An address not named as media, which efir fetches itself and feeds to the engine.
-QString FedAddress(const streaming::TsBroadcaster& channel) {
+// An address not named as media, which efir fetches itself and feeds to the engine, as it
+// does one named as MPEG-TS.
+QString UnnamedAddress(const streaming::TsBroadcaster& channel) {
   return QString(channel.Url()).replace("channel.ts", "channel");
 }
 
@@ -99,18 +100,21 @@ class KeyFrameStandInTest : public testing::Test {
   std::optional<QImage> standIn_;
 };
 
+// A live channel named as MPEG-TS is fed too, from the one connection that looked at it.
 TEST_F(KeyFrameStandInTest, ShowsTheKeyFrameOfAStreamWithBFramesBeforeTheEngine) {
   const streaming::TsBroadcaster channel(testmedia::PlainColourClip());
-  ASSERT_TRUE(Play(FedAddress(channel)));
+  ASSERT_TRUE(channel.Url().endsWith(".ts"));
+  ASSERT_TRUE(Play(channel.Url()));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
   EXPECT_TRUE(picturecheck::ShowsPlainColour(*standIn_, kClipColour));
   // The engine's picture has taken over: the same, read from the screen.
   EXPECT_TRUE(picturecheck::ShowsPlainColour(picturecheck::GrabOnScreen(&owner_), kClipColour));
+  EXPECT_EQ(channel.Joins().Count(), 1);
 }
 
 TEST_F(KeyFrameStandInTest, ShowsTheKeyFrameOfAnHevcStreamBeforeTheEngine) {
   const streaming::TsBroadcaster channel(testmedia::BroadcastHevcClip(0));
-  ASSERT_TRUE(Play(FedAddress(channel)));
+  ASSERT_TRUE(Play(UnnamedAddress(channel)));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
   EXPECT_TRUE(picturecheck::ShowsTestPattern(*standIn_));
   EXPECT_TRUE(picturecheck::ShowsTestPattern(picturecheck::GrabOnScreen(&owner_)));
