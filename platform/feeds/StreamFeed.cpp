@@ -113,5 +113,7 @@ void StreamFeed::KeepReady(bool keep) {
 }
 
 bool StreamFeed::Playable() const {
-  return buffer_->Ending() != FeedBuffer::End::Refused && buffer_->Responses().length < 0;
+  const FeedBuffer::Response response = buffer_->Responses();
+  return buffer_->Ending() != FeedBuffer::End::Refused &&
+         (response.length < 0 || !response.byteRanges);
 }

@@ -43,9 +43,10 @@ class StreamFeed {
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
 
-  // Whether the engine can play it as it comes: a reply whose length is not told, as a live
-  // stream's is. A reply of known length is a file, whatever it holds: it may need seeking,
-  // which a feed cannot do, and its end is an end, not a break to connect again after.
+  // Whether the engine can play it as it comes: any reply but a file's, one that tells its
+  // length and takes requests for parts of it, whatever it holds. A file may need seeking,
+  // which a feed cannot do, and its end is an end, not a break to connect again after; a live
+  // channel may tell a false length, but its parts cannot be asked for.
   bool Playable() const;
 
   // Whether what has come is a playlist, by its content type or its first line.

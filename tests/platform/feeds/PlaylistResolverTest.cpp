@@ -248,19 +248,21 @@ QByteArray NullPackets(qsizetype count) {
   return packet.repeated(count);
 }
 
-enum class Reply { Live, File };
+enum class Reply { Live, LiveOfFalseLength, File };
 
-// A live channel's reply tells no length and goes on for as long as the client reads; a
-// file's tells its length.
+// A live channel's reply goes on for as long as the client reads, telling no length or a false
+// one; a file's tells its length, and that parts of it may be asked for, as a web server's does.
 streaming::ScriptedServer::Reply Serve(Reply reply) {
   if (reply == Reply::File) {
     return [](streaming::Connection& connection, const QByteArray&) {
       return streaming::SendDocument(connection, "200 OK", NullPackets(50),
-                                     "Content-Type: video/mp2t\r\n");
+                                     "Content-Type: video/mp2t\r\nAccept-Ranges: bytes\r\n");
     };
   }
-  return [](streaming::Connection& connection, const QByteArray&) {
-    if (connection.Send("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n")) {
+  const QByteArray length =
+      reply == Reply::LiveOfFalseLength ? "Content-Length: 2624204796\r\n" : "";
+  return [length](streaming::Connection& connection, const QByteArray&) {
+    if (connection.Send("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n" + length + "\r\n")) {
       while (connection.Send(NullPackets(10)) &&
              connection.WaitUntil(streaming::Clock::now() + std::chrono::milliseconds(20))) {
       }
@@ -310,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         FeedCase{"a_live_channel_named_as_mpeg_ts", "/live/channel.ts", Reply::Live, true, 1},
         FeedCase{"a_live_channel_named_so_in_capitals", "/live/CHANNEL.TS", Reply::Live, true, 1},
         FeedCase{"a_live_channel_named_as_nothing", "/play/7", Reply::Live, true, 1},
+        FeedCase{"a_live_channel_that_tells_a_false_length", "/live/2.ts", Reply::LiveOfFalseLength,
+                 true, 1},
         // A file may need seeking, and its end is no break to connect again after.
         FeedCase{"an_mpeg_ts_file_of_known_length", "/films/film.ts", Reply::File, false, 1},
         FeedCase{"a_file_of_known_length_named_as_nothing", "/play/8", Reply::File, false, 1},
