@@ -50,16 +50,23 @@ PlaylistSource ReadLocal(const QString& path) {
   return Playlist(head + file.read(kMaxPlaylistBytes + 1 - head.size()), location);
 }
 
+// What a server that sends nothing for the silence time is: to play, a connection that failed,
+// which the engine's own try would wait for as long again; to import, a stream all the same.
+enum class Silence { AStream, AFailure };
+
 // One connection tells: the first bytes of a stream that is no playlist are kept with it, for
 // the engine to read on from.
 PlaylistSource Fetch(const QString& address, QDeadlineTimer deadline, const EventWait& wait,
-                     const QByteArray& userAgent) {
+                     const QByteArray& userAgent, Silence silence) {
   auto feed = std::make_shared<StreamFeed>(address.toUtf8(), userAgent);
   FeedBuffer& buffer = feed->Buffer();
   const bool named = IsPlaylistName(address);
   const auto playlist = [&feed] { return feed->HoldsPlaylist(); };
   if (!named) {
     feed->WaitFor([&buffer] { return buffer.Held() >= kHeadBytes; }, deadline, wait);
+    if (silence == Silence::AFailure && buffer.Held() == 0 &&
+        buffer.Outcomes().end == TransferEnd::Silent)
+      return {PlaylistSource::Kind::Unreadable, {}, {}, {}};
     if (buffer.Held() >= kHeadBytes && !playlist()) {
       if (!feed->Playable()) return {};
       return {PlaylistSource::Kind::Stream, {}, {}, std::move(feed)};
@@ -90,7 +97,7 @@ PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadlin
                                   const EventWait& wait, const QByteArray& userAgent) {
   if (IsHttpAddress(address)) {
     if (AddressNamedAsMedia(address)) return {};
-    return Fetch(address, deadline, wait, userAgent);
+    return Fetch(address, deadline, wait, userAgent, Silence::AStream);
   }
   if (IsFileUrl(address)) return ReadLocal(QUrl(address).toLocalFile());
   if (!HasScheme(address)) return ReadLocal(address);
@@ -99,6 +106,8 @@ PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadlin
 
 PlaylistSource ReadSourceToPlay(const QString& address, QDeadlineTimer deadline,
                                 const EventWait& wait, const QByteArray& userAgent) {
-  if (AddressNamedAsTransportStream(address)) return Fetch(address, deadline, wait, userAgent);
+  const bool fetched = IsHttpAddress(address) &&
+                       (!AddressNamedAsMedia(address) || AddressNamedAsTransportStream(address));
+  if (fetched) return Fetch(address, deadline, wait, userAgent, Silence::AFailure);
   return ReadPlaylistSource(address, deadline, wait, userAgent);
 }

@@ -41,6 +41,7 @@ PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadlin
                                   const EventWait& wait, const QByteArray& userAgent = {});
 
 // The same, for an address about to play: one named as an MPEG-TS stream is fetched too, so
-// that a live channel plays from that one connection.
+// that a live channel plays from that one connection; a server that sends nothing for the
+// feeds' silence time makes the address Unreadable, a connection that failed.
 PlaylistSource ReadSourceToPlay(const QString& address, QDeadlineTimer deadline,
                                 const EventWait& wait, const QByteArray& userAgent = {});

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/feeds/FeedTimings.h"
 #include "platform/feeds/PlaylistResolver.h"
 #include "platform/feeds/StreamFeed.h"
 #include "support/StalledFifo.h"
@@ -15,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "support/streaming/PlaylistServers.h"
 #include "support/streaming/ScriptedServer.h"
+#include "support/streaming/StreamServers.h"
 
 namespace {
 
@@ -227,6 +229,21 @@ TEST(PlaylistEntryBoundTest, AtMostTwentyEntriesAreLookedAt) {
 
   EXPECT_TRUE(Played(url).isEmpty());
   EXPECT_EQ(sources.Server().Requests().size(), 1 + 20);
+}
+
+// A server that sends nothing is a connection that failed: the engine is not sent to wait for
+// it once more.
+TEST(PlaylistFetchTest, ASilentServerGivesNothingToPlay) {
+  const FeedTimings before = CurrentFeedTimings();
+  SetFeedTimings({.silence = std::chrono::milliseconds(300)});
+  const streaming::StalledServer server;
+  for (const QString& address : {server.Url(), QString(server.Url()).replace("/live.ts", "/7")}) {
+    SCOPED_TRACE(address.toStdString());
+    EXPECT_TRUE(Played(address.toUtf8()).isEmpty());
+  }
+  EXPECT_TRUE(server.Asked("/live.ts"));
+  EXPECT_TRUE(server.Asked("/7"));
+  SetFeedTimings(before);
 }
 
 // A FIFO no one writes to would hold a look into it until a writer came: it goes to the engine
