@@ -12,6 +12,7 @@
 #include "platform/streams/StreamAddress.h"
 #include "platform/streams/StreamRequest.h"
 #include "platform/ts/TsKeyFrameTrim.h"
+#include "platform/ts/TsStartPoint.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ void StreamFeed::KeepReady(bool keep) {
 }
 
 bool StreamFeed::Playable() const {
+  if (buffer_->Ending() == FeedBuffer::End::Refused) return false;
   const FeedBuffer::Response response = buffer_->Responses();
-  return buffer_->Ending() != FeedBuffer::End::Refused &&
-         (response.length < 0 || !response.byteRanges);
+  if (response.length < 0) return true;
+  const QByteArray head = buffer_->Head(1);
+  return !head.isEmpty() && head[0] == TsStartPoint::kSync && !response.byteRanges;
 }

@@ -265,15 +265,17 @@ QByteArray NullPackets(qsizetype count) {
   return packet.repeated(count);
 }
 
-enum class Reply { Live, LiveOfFalseLength, File };
+enum class Reply { Live, LiveOfFalseLength, File, FileNotInParts };
 
 // A live channel's reply goes on for as long as the client reads, telling no length or a false
-// one; a file's tells its length, and that parts of it may be asked for, as a web server's does.
+// one; a file's tells its length, and that parts of it may be asked for, as a web server's does,
+// or not.
 streaming::ScriptedServer::Reply Serve(Reply reply) {
-  if (reply == Reply::File) {
-    return [](streaming::Connection& connection, const QByteArray&) {
+  if (reply == Reply::File || reply == Reply::FileNotInParts) {
+    const QByteArray ranges = reply == Reply::File ? "Accept-Ranges: bytes\r\n" : "";
+    return [ranges](streaming::Connection& connection, const QByteArray&) {
       return streaming::SendDocument(connection, "200 OK", NullPackets(50),
-                                     "Content-Type: video/mp2t\r\nAccept-Ranges: bytes\r\n");
+                                     "Content-Type: video/mp2t\r\n" + ranges);
     };
   }
   const QByteArray length =
@@ -334,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A file may need seeking, and its end is no break to connect again after.
         FeedCase{"an_mpeg_ts_file_of_known_length", "/films/film.ts", Reply::File, false, 1},
         FeedCase{"a_file_of_known_length_named_as_nothing", "/play/8", Reply::File, false, 1},
+        // Which the engine could not seek in either.
+        FeedCase{"a_file_that_cannot_be_read_in_parts", "/films/old.ts", Reply::FileNotInParts,
+                 true, 1},
         // Packets of 192 bytes, which efir does not read.
         FeedCase{"a_blu_ray_stream", "/clip.m2ts", Reply::Live, false, 0},
         FeedCase{"a_camcorder_stream", "/clip.MTS", Reply::Live, false, 0},
