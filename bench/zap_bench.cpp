@@ -4,7 +4,9 @@
 // the stream's limit, the time from the player's connection (for UDP, from the double click)
 // until the server had sent the whole of the first key frame the player can decode. What lies
 // between the two is ours. Measured with efir's options, the engine's stock options and its
-// low-latency profile. Also the time until a connection that cannot succeed is reported.
+// low-latency profile; a live MPEG-TS channel over HTTP, which efir fetches itself, also with
+// efir's options as the engine reads it itself. Also the time until a connection that cannot
+// succeed is reported.
 //
 // Then, over a loopback provider of five channels at addresses without a media suffix, a
 // double click on the row just below or above the playing one, with its neighbours kept ready,
@@ -82,7 +84,7 @@ constexpr int kPictureTimeoutMs = 15000;
 // Ours, after the stream's limit.
 constexpr double kMedianTarget = 0.1;
 constexpr double kP90Target = 0.2;
-// A fed stream's first key frame on screen, from when it has arrived whole.
+// A fed stream's first key frame on screen, ours after the stream's limit.
 constexpr double kColdKeyFrameMedian = 0.05;
 constexpr double kColdKeyFrameP90 = 0.1;
 // Against the stock options: where they take long, ours take at most this share of it.
@@ -275,16 +277,23 @@ void Print(const Kind& kind, const char* profile, const Zapping& zapping) {
   std::fflush(stdout);
 }
 
-// The kind with its HTTP addresses stripped of their media suffix, so that efir fetches the
-// streams itself and shows the first key frame it decodes before the engine's picture; none
-// for a kind the engine reads itself however it is named (UDP, MMS).
-std::optional<Kind> FedKind(const Kind& kind) {
-  Kind fed = kind;
-  for (QString& address : fed.addresses) {
-    if (!address.startsWith("http://") || !address.endsWith(".ts")) return std::nullopt;
-    address.chop(3);
+// Whether efir fetches the kind's streams itself and shows the first key frame it decodes
+// before the engine's picture: live MPEG-TS over HTTP, named .ts.
+bool Fed(const Kind& kind) {
+  return std::ranges::all_of(kind.addresses, [](const QString& address) {
+    return address.startsWith("http://") && address.endsWith(".ts");
+  });
+}
+
+// The fed kind with its addresses named .m2ts, which efir leaves to the engine: the stream
+// read as the engine reads it itself (the servers send the same stream for any path).
+Kind ReadByTheEngine(const Kind& kind) {
+  Kind engine = kind;
+  for (QString& address : engine.addresses) {
+    address.chop(2);
+    address += "m2ts";
   }
-  return fed;
+  return engine;
 }
 
 // Whether a fed stream's first key frame came on screen within its target, where measured.
@@ -295,35 +304,39 @@ bool KeyFrameInTime(const std::optional<Zapping>& fed) {
 
 // Measures the kind with every profile and says whether efir's targets hold on it; with
 // `efirOnly`, with efir's options alone, for tuning them, and says nothing of the targets.
+// Only efir fetches a fed kind itself: the other profiles, the engine's own, are measured as
+// the engine reads the streams, and so is efir's, to show what the feed gives.
 bool Measure(PlaybackWindow& window, const Kind& kind, int switches, bool efirOnly) {
+  const bool fed = Fed(kind);
   std::vector<Zapping> results;
   for (const Profile& profile : kProfiles) {
     if (efirOnly && profile.profile != PlayerProfile::Efir) continue;
-    results.push_back(Zap(window, kind, profile.profile, switches));
+    const bool own = profile.profile != PlayerProfile::Efir && fed;
+    results.push_back(Zap(window, own ? ReadByTheEngine(kind) : kind, profile.profile, switches));
     Print(kind, profile.name, results.back());
   }
-  std::optional<Zapping> fed;
   std::optional<Zapping> fedOnScreen;
-  if (const std::optional<Kind> fedKind = FedKind(kind); fedKind && !kind.soundOnly) {
-    fed = Zap(window, *fedKind, PlayerProfile::Efir, switches);
-    Print(*fedKind, "first key frame on screen", *fed);
+  if (fed && !kind.soundOnly) {
+    Print(kind, "efir, read by the engine",
+          Zap(window, ReadByTheEngine(kind), PlayerProfile::Efir, switches));
     // Drawn as on a desktop with OpenGL in hardware, straight on the screen.
-    fedOnScreen =
-        Zap(window, *fedKind, PlayerProfile::Efir, switches, PictureDrawing::OpenGLOnScreen);
-    Print(*fedKind, "first key frame, OpenGL on screen", *fedOnScreen);
+    fedOnScreen = Zap(window, kind, PlayerProfile::Efir, switches, PictureDrawing::OpenGLOnScreen);
+    Print(kind, "efir, OpenGL on screen", *fedOnScreen);
   }
   if (efirOnly) return false;
   const Zapping& efir = results[0];
   const Zapping& stock = results[1];
   const double stockBound = stock.onScreen.median > kStockSlow ? kStockShare * stock.onScreen.median
                                                                : stock.onScreen.median;
-  const bool met = efir.missed == 0 && efir.ours.median <= kMedianTarget &&
-                   efir.ours.p90 <= kP90Target && efir.onScreen.median <= stockBound &&
-                   KeyFrameInTime(fed) && KeyFrameInTime(fedOnScreen);
-  std::printf("%-34s target: ours median <= %.1f s, p90 <= %.1f s, on screen <= %.3f s%s: %s\n",
-              kind.description, kMedianTarget, kP90Target, stockBound,
-              fed ? ", first key frame median <= 0.05 s, p90 <= 0.1 s" : "",
-              met ? "met" : "NOT met");
+  // A fed picture shows as soon as its key frame is whole; sound waits for the engine.
+  const bool keyFrameShown = fed && !kind.soundOnly;
+  const double medianTarget = keyFrameShown ? kColdKeyFrameMedian : kMedianTarget;
+  const double p90Target = keyFrameShown ? kColdKeyFrameP90 : kP90Target;
+  const bool met = efir.missed == 0 && efir.ours.median <= medianTarget &&
+                   efir.ours.p90 <= p90Target && efir.onScreen.median <= stockBound &&
+                   KeyFrameInTime(fedOnScreen);
+  std::printf("%-34s target: ours median <= %.2f s, p90 <= %.2f s, on screen <= %.3f s: %s\n",
+              kind.description, medianTarget, p90Target, stockBound, met ? "met" : "NOT met");
   return met;
 }
 

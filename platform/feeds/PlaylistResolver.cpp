@@ -69,7 +69,7 @@ Look ReadLiveHls(const QByteArray& address, const PlaylistSource& source, QDeadl
 
 Look LookAt(const QByteArray& address, QDeadlineTimer deadline, const EventWait& wait,
             const QByteArray& userAgent) {
-  PlaylistSource source = ReadPlaylistSource(QString::fromUtf8(address), deadline, wait, userAgent);
+  PlaylistSource source = ReadSourceToPlay(QString::fromUtf8(address), deadline, wait, userAgent);
   switch (source.kind) {
     case PlaylistSource::Kind::Unreadable:
       return {Look::Kind::Unreadable, {}, {}};

@@ -23,13 +23,14 @@ class PlaylistResolver {
                    QByteArray userAgent = {});
 
   // The next address to try; nullopt when none is left. First the typed address, unless it is
-  // an M3U playlist; then the playlist's entries in order (of a network playlist only those on
-  // the network, of a local one those on the network or on the disk), an http(s) entry on the
-  // playlist's own server taking the playlist's header fields unless it has its own. An entry
-  // that is an M3U playlist itself, or a playlist that cannot be had, is skipped; once the
-  // deadline has passed, or 20 entries have been looked at, no entry is left. An address that
-  // names one of the engine's descriptor sources (fd://, fdclose://, FFmpeg's pipe:), also
-  // inside another, gives nothing at all.
+  // an M3U playlist or its server sends nothing for the feeds' silence time; then the
+  // playlist's entries in order (of a network playlist only those on the network, of a local
+  // one those on the network or on the disk), an http(s) entry on the playlist's own server
+  // taking the playlist's header fields unless it has its own. An entry that is an M3U
+  // playlist itself, a playlist that cannot be had, or a server that sends nothing, is
+  // skipped; once the deadline has passed, or 20 entries have been looked at, no entry is
+  // left. An address that names one of the engine's descriptor sources (fd://, fdclose://,
+  // FFmpeg's pipe:), also inside another, gives nothing at all.
   std::optional<QByteArray> Next();
 
   // The connection that looking at the address Next() gave last opened, for the engine to read

@@ -25,8 +25,12 @@ struct PlaylistSource {
 };
 
 // Whether an http(s) address's path names a kind of media (.ts, .mp4, ...), which is not
-// looked at before it plays.
+// looked at before it is imported.
 bool AddressNamedAsMedia(const QString& address);
+
+// Whether an http(s) address's path names an MPEG-TS stream (.ts), which efir can read on
+// itself from the connection it looks with.
+bool AddressNamedAsTransportStream(const QString& address);
 
 // A local path or a file: URL is read from the disk; an http(s) URL is fetched, with the header
 // fields after its "|", until `deadline` or until `wait` says to stop, `wait` handling the
@@ -35,3 +39,9 @@ bool AddressNamedAsMedia(const QString& address);
 // A fetch sends `userAgent` when the address names none.
 PlaylistSource ReadPlaylistSource(const QString& address, QDeadlineTimer deadline,
                                   const EventWait& wait, const QByteArray& userAgent = {});
+
+// The same, for an address about to play: one named as an MPEG-TS stream is fetched too, so
+// that a live channel plays from that one connection; a server that sends nothing for the
+// feeds' silence time makes the address Unreadable, a connection that failed.
+PlaylistSource ReadSourceToPlay(const QString& address, QDeadlineTimer deadline,
+                                const EventWait& wait, const QByteArray& userAgent = {});

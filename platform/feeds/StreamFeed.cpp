@@ -125,6 +125,8 @@ void StreamFeed::KeepReady(bool keep) {
 
 bool StreamFeed::Playable() const {
   if (buffer_->Ending() == FeedBuffer::End::Refused) return false;
+  const FeedBuffer::Response response = buffer_->Responses();
+  if (response.length < 0) return true;
   const QByteArray head = buffer_->Head(1);
-  return (!head.isEmpty() && head[0] == TsStartPoint::kSync) || buffer_->Responses().length < 0;
+  return !head.isEmpty() && head[0] == TsStartPoint::kSync && !response.byteRanges;
 }

@@ -43,8 +43,11 @@ class StreamFeed {
   // Runs `wait` until `done` holds, the stream has ended, or `deadline` has passed.
   void WaitFor(const std::function<bool()>& done, QDeadlineTimer deadline, const EventWait& wait);
 
-  // Whether the engine can play it as it comes: a transport stream, or a stream whose length
-  // is not told. A file of known length may need seeking, which a feed cannot do.
+  // Whether the engine can play it as it comes: a reply that tells no length, or a transport
+  // stream whose parts cannot be asked for, as a live channel that tells a false length. A
+  // file, a reply of known length that can be read in parts or holds no transport stream,
+  // may need seeking, which a feed cannot do, and its end is an end, not a break to connect
+  // again after.
   bool Playable() const;
 
   // Whether what has come is a playlist, by its content type or its first line.

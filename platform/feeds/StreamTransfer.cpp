@@ -8,7 +8,8 @@ StreamTransfer::StreamTransfer(const TransferRequest& request, std::shared_ptr<F
 void StreamTransfer::Pull() { transfer_.Resume(); }
 
 void StreamTransfer::Responded(const TransferResponse& response) {
-  buffer_->Responded({response.contentType, response.location, response.length});
+  buffer_->Responded(
+      {response.contentType, response.location, response.length, response.byteRanges});
 }
 
 TransferSink::Take StreamTransfer::Received(QByteArrayView bytes) {

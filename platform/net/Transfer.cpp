@@ -114,6 +114,10 @@ void Transfer::Respond() {
   curl_off_t length = -1;
   curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   response_.length = length;
+  curl_header* ranges = nullptr;
+  response_.byteRanges =
+      curl_easy_header(easy, "Accept-Ranges", 0, CURLH_HEADER, -1, &ranges) == CURLHE_OK &&
+      QByteArray(ranges->value).trimmed().compare("bytes", Qt::CaseInsensitive) == 0;
   responded_ = Success(response_.status);
   if (responded_) sink_.Responded(response_);
 }

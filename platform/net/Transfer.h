@@ -30,8 +30,9 @@ struct TransferRequest {
 struct TransferResponse {
   int status = 0;
   QByteArray contentType;
-  QUrl location;       // after redirections
-  qint64 length = -1;  // -1: not told, as for a live stream
+  QUrl location;            // after redirections
+  qint64 length = -1;       // -1: not told, as for a live stream
+  bool byteRanges = false;  // parts of it may be asked for (Accept-Ranges: bytes), as of a file
 };
 
 enum class TransferEnd {

@@ -34,8 +34,9 @@ class FeedBuffer {
 
   struct Response {
     QByteArray contentType;
-    QUrl location;       // after redirections
-    qint64 length = -1;  // -1: not told, as for a live stream
+    QUrl location;            // after redirections
+    qint64 length = -1;       // -1: not told, as for a live stream
+    bool byteRanges = false;  // parts of it may be asked for, as of a file
   };
 
   // The network side. `roomMade` is called, from the reader's thread, when a reader has made

@@ -412,12 +412,12 @@ TEST_F(TimeShiftTest, AnUnwritableFolderSaysSoAndPlaybackGoesOn) {
   EXPECT_TRUE(PlaybackWindow::Advances(1, 3000));
 }
 
-// A channel the engine reads itself (an address named as media) is paused and gone back in
-// the same way; its recording goes through the engine, which cannot make a file of a stream
-// opened as quickly as efir opens it, and says so.
+// A channel the engine reads itself (an address named as media other than .ts) is paused and
+// gone back in the same way; its recording goes through the engine, which cannot make a file
+// of a stream opened as quickly as efir opens it, and says so.
 TEST_F(TimeShiftTest, AChannelTheEngineReadsItselfPausesButTellsItCannotBeRecorded) {
   streaming::TsBroadcaster channel(testmedia::ClockClip());
-  WatchFullScreen({channel.Url()});
+  WatchFullScreen({QString(channel.Url()).replace("channel.ts", "channel.m2ts")});
   ASSERT_TRUE(PlaybackWindow::Advances(2, 6000));
   Press("space");
   EXPECT_TRUE(WaitFor([] { return Mark().startsWith(kPausedMark); }, 2000));

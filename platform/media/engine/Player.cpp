@@ -244,6 +244,9 @@ void Player::ContinueWithDecoder(const mpv_node* trackList) {
 }
 
 void Player::Stop() {
+  // Its stream's last picture is none of the next one's: drawn again before the next open
+  // (which may wait for a look at its address), it would be told as that stream's first.
+  if (renderer_) renderer_->ForgetPicture();
   Command({"stop"});
   state_ = OpenState::Idle;
   awaitingStart_ = false;

@@ -4,15 +4,19 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
+#include "platform/feeds/FeedTimings.h"
 #include "platform/feeds/PlaylistResolver.h"
 #include "platform/feeds/StreamFeed.h"
 #include "support/StalledFifo.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/streaming/PlaylistServers.h"
+#include "support/streaming/ScriptedServer.h"
+#include "support/streaming/StreamServers.h"
 
 namespace {
 
@@ -113,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "av://lavfi:sine\nmemory://x\nfd://0\n");
                     },
                     {"{folder}/a.ts", "/srv/b.ts", "file:///srv/c.ts", "rtsp://127.0.0.1:9/d"}},
+        ResolveCase{"a_playlist_behind_an_mpeg_ts_name_is_read_as_one",
+                    [](Sources& s) {
+                      return s.Url("/get.ts", "text/plain", "#EXTM3U\nrtsp://127.0.0.1:9/1\n");
+                    },
+                    {"rtsp://127.0.0.1:9/1"}},
         ResolveCase{"an_unnamed_playlist_is_told_by_its_first_line",
                     [](Sources& s) {
                       return s.Url("/get.php?type=m3u", "text/plain",
@@ -222,14 +231,19 @@ TEST(PlaylistEntryBoundTest, AtMostTwentyEntriesAreLookedAt) {
   EXPECT_EQ(sources.Server().Requests().size(), 1 + 20);
 }
 
-// A stream named by its kind of media goes to the engine without a connection of efir's own.
-TEST(PlaylistFetchTest, AStreamNamedAsMediaIsNotLookedAt) {
-  Sources sources;
-  const QByteArray url = sources.Url("/live/channel.ts", "audio/x-mpegurl", "#EXTM3U\nx.ts\n");
-
-  EXPECT_EQ(Played(url + "|User-Agent=efir"),
-            QStringList{QString::fromUtf8(url) + "|User-Agent=efir"});
-  EXPECT_TRUE(sources.Server().Requests().isEmpty());
+// A server that sends nothing is a connection that failed: the engine is not sent to wait for
+// it once more.
+TEST(PlaylistFetchTest, ASilentServerGivesNothingToPlay) {
+  const FeedTimings before = CurrentFeedTimings();
+  SetFeedTimings({.silence = std::chrono::milliseconds(300)});
+  const streaming::StalledServer server;
+  for (const QString& address : {server.Url(), QString(server.Url()).replace("/live.ts", "/7")}) {
+    SCOPED_TRACE(address.toStdString());
+    EXPECT_TRUE(Played(address.toUtf8()).isEmpty());
+  }
+  EXPECT_TRUE(server.Asked("/live.ts"));
+  EXPECT_TRUE(server.Asked("/7"));
+  SetFeedTimings(before);
 }
 
 // A FIFO no one writes to would hold a look into it until a writer came: it goes to the engine
@@ -242,22 +256,93 @@ TEST(PlaylistResolverFifoTest, AFifoIsAStreamNotLookedInto) {
   EXPECT_LT(looking.elapsed(), 1'000);
 }
 
-// The connection that told a stream from a playlist is the one the engine reads the stream
-// from: a switch to the channel costs the provider one connection.
-TEST(PlaylistFetchTest, AStreamWithoutAMediaSuffixKeepsItsOneConnectionForTheEngine) {
-  Sources sources;
-  const QByteArray stream(qsizetype{4} * 188, '\x47');
-  const QByteArray url = sources.Url("/play/7", "video/mp2t", stream);
-
-  PlaylistResolver resolver(url, QDeadlineTimer(5000), HandleEvents, "engine-agent");
-  EXPECT_EQ(resolver.Next(), url);
-  const std::shared_ptr<StreamFeed> feed = resolver.TakeFeed();
-  ASSERT_TRUE(feed);
-  EXPECT_TRUE(stream.startsWith(feed->Buffer().Head(stream.size())));
-
-  const QList<QByteArray> requests = sources.Server().Requests();
-  ASSERT_EQ(requests.size(), 1);
-  EXPECT_EQ(streaming::HeaderValue(requests[0], "User-Agent"), "engine-agent");
+// Null packets of a transport stream.
+QByteArray NullPackets(qsizetype count) {
+  QByteArray packet(188, '\xff');
+  packet[0] = 0x47;
+  packet[1] = 0x1f;
+  packet[3] = 0x10;
+  return packet.repeated(count);
 }
+
+enum class Reply { Live, LiveOfFalseLength, File, FileNotInParts };
+
+// A live channel's reply goes on for as long as the client reads, telling no length or a false
+// one; a file's tells its length, and that parts of it may be asked for, as a web server's does,
+// or not.
+streaming::ScriptedServer::Reply Serve(Reply reply) {
+  if (reply == Reply::File || reply == Reply::FileNotInParts) {
+    const QByteArray ranges = reply == Reply::File ? "Accept-Ranges: bytes\r\n" : "";
+    return [ranges](streaming::Connection& connection, const QByteArray&) {
+      return streaming::SendDocument(connection, "200 OK", NullPackets(50),
+                                     "Content-Type: video/mp2t\r\n" + ranges);
+    };
+  }
+  const QByteArray length =
+      reply == Reply::LiveOfFalseLength ? "Content-Length: 2624204796\r\n" : "";
+  return [length](streaming::Connection& connection, const QByteArray&) {
+    if (connection.Send("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n" + length + "\r\n")) {
+      while (connection.Send(NullPackets(10)) &&
+             connection.WaitUntil(streaming::Clock::now() + std::chrono::milliseconds(20))) {
+      }
+    }
+    return false;
+  };
+}
+
+struct FeedCase {
+  const char* label;
+  QByteArray path;
+  Reply reply;
+  bool fed;  // read on by the engine from the look's connection
+  int connections;
+};
+
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.label; }
+
+class FedOrToTheEngineTest : public testing::TestWithParam<FeedCase> {};
+
+// The address always goes to the engine as typed; what differs is whether the engine reads it
+// from the one connection efir looked with, or connects itself.
+TEST_P(FedOrToTheEngineTest, ALiveStreamPlaysFromTheOneConnectionALookMakes) {
+  const FeedCase& c = GetParam();
+  streaming::ScriptedServer server;
+  server.On(c.path, Serve(c.reply));
+  const QByteArray address = server.Url(c.path).toUtf8() + "|X-Key=1";
+
+  PlaylistResolver resolver(address, QDeadlineTimer(5000), HandleEvents, "engine-agent");
+  EXPECT_EQ(resolver.Next(), address);
+  const std::shared_ptr<StreamFeed> feed = resolver.TakeFeed();
+
+  EXPECT_EQ(feed != nullptr, c.fed);
+  if (feed) {
+    EXPECT_EQ(feed->Buffer().Head(188), NullPackets(1));
+  }
+  EXPECT_EQ(server.Connections(), c.connections);
+  for (const QByteArray& request : server.Requests()) {
+    EXPECT_EQ(streaming::HeaderValue(request, "User-Agent"), "engine-agent");
+    EXPECT_EQ(streaming::HeaderValue(request, "X-Key"), "1");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, FedOrToTheEngineTest,
+    testing::Values(
+        FeedCase{"a_live_channel_named_as_mpeg_ts", "/live/channel.ts", Reply::Live, true, 1},
+        FeedCase{"a_live_channel_named_so_in_capitals", "/live/CHANNEL.TS", Reply::Live, true, 1},
+        FeedCase{"a_live_channel_named_as_nothing", "/play/7", Reply::Live, true, 1},
+        FeedCase{"a_live_channel_that_tells_a_false_length", "/live/2.ts", Reply::LiveOfFalseLength,
+                 true, 1},
+        // A file may need seeking, and its end is no break to connect again after.
+        FeedCase{"an_mpeg_ts_file_of_known_length", "/films/film.ts", Reply::File, false, 1},
+        FeedCase{"a_file_of_known_length_named_as_nothing", "/play/8", Reply::File, false, 1},
+        // Which the engine could not seek in either.
+        FeedCase{"a_file_that_cannot_be_read_in_parts", "/films/old.ts", Reply::FileNotInParts,
+                 true, 1},
+        // Packets of 192 bytes, which efir does not read.
+        FeedCase{"a_blu_ray_stream", "/clip.m2ts", Reply::Live, false, 0},
+        FeedCase{"a_camcorder_stream", "/clip.MTS", Reply::Live, false, 0},
+        FeedCase{"another_kind_of_media", "/film.mp4", Reply::Live, false, 0}),
+    [](const testing::TestParamInfo<FeedCase>& info) { return info.param.label; });
 
 }  // namespace

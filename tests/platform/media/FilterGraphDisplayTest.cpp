@@ -3,13 +3,17 @@
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "FilterGraphFixture.h"
 #include "support/TempFolder.h"
+#include "support/TestFiles.h"
 #include "support/streaming/MouseDrain.h"
 #include "support/streaming/PictureCheck.h"
+#include "support/streaming/PlaylistServers.h"
+#include "support/streaming/ScriptedServer.h"
 #include "support/streaming/TestMedia.h"
 
 namespace {
@@ -76,10 +80,45 @@ TEST_F(FilterGraphTest, TheNextStreamAlsoWaitsForRun) {
   EXPECT_LT(Seconds(), 0.1) << "the stream played before Run";
 }
 
+// Serves `file` as a web server serves a file: its length told, and any part of it asked for
+// from a byte on.
+streaming::ScriptedServer::Reply FileReply(const QByteArray& file) {
+  return [file](streaming::Connection& connection, const QByteArray& request) {
+    const QByteArray fields = "Content-Type: video/mp2t\r\nAccept-Ranges: bytes\r\n";
+    const QByteArray range = streaming::HeaderValue(request, "Range");
+    if (!range.startsWith("bytes="))
+      return streaming::SendDocument(connection, "200 OK", file, fields);
+    const qsizetype from = std::min(range.sliced(6).split('-').value(0).toLongLong(), file.size());
+    return streaming::SendDocument(connection, "206 Partial Content", file.sliced(from),
+                                   fields + "Content-Range: bytes " + QByteArray::number(from) +
+                                       '-' + QByteArray::number(file.size() - 1) + '/' +
+                                       QByteArray::number(file.size()) + "\r\n");
+  };
+}
+
+// A file on the disk, or one over http whose reply tells its length, however it is named.
+struct FileCase {
+  const char* label;
+  QByteArray path;  // on the server; empty: the clip on the disk
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.label; }
+
+class FileEndTest : public FilterGraphTest, public testing::WithParamInterface<FileCase> {
+ protected:
+  QString Address() {
+    const FileCase& c = GetParam();
+    if (c.path.isEmpty()) return testmedia::ShortClip();
+    server_.On(c.path, FileReply(ReadWholeFile(testmedia::ShortClip())));
+    return server_.Url(c.path);
+  }
+  streaming::ScriptedServer server_;
+};
+
 // What the graph tells of a file that plays to its end: its picture moves, then stops moving,
 // and the stream is complete; a file never breaks off, however it ends.
-TEST_F(FilterGraphTest, TellsOfAFilesPictureAndItsEnd) {
-  ASSERT_EQ(Render(testmedia::ShortClip()), S_OK);
+TEST_P(FileEndTest, TellsOfAFilesPictureAndItsEnd) {
+  ASSERT_EQ(Render(Address()), S_OK);
   Show();
   ComPtr<IMediaEventEx> events;
   graph_->QueryInterface(IID_IMediaEventEx, events.Receive());
@@ -95,13 +134,22 @@ TEST_F(FilterGraphTest, TellsOfAFilesPictureAndItsEnd) {
     LONG_PTR param1 = 0;
     LONG_PTR param2 = 0;
     while (SUCCEEDED(events->GetEvent(&code, &param1, &param2, 0))) told.emplace_back(code, param1);
-    return !told.empty() && told.back().first == EC_COMPLETE;
+    return !told.empty() &&
+           (told.back().first == EC_COMPLETE || told.back().first == EC_STREAM_BROKEN);
   }));
   const std::vector<std::pair<LONG, LONG_PTR>> expected{
       {EC_STREAM_PLAYING, 0}, {EC_PICTURE_MOVING, 1}, {EC_PICTURE_MOVING, 0}, {EC_COMPLETE, 0}};
   EXPECT_EQ(told, expected);
   EXPECT_EQ(notices, static_cast<int>(told.size())) << "one message to the window per event";
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FileEndTest,
+                         testing::Values(FileCase{"on_the_disk", {}},
+                                         FileCase{"named_as_mpeg_ts", "/films/short.ts"},
+                                         FileCase{"named_as_nothing", "/films/short"}),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                           return info.param.label;
+                         });
 
 TEST_F(FilterGraphTest, ReleasingTheGraphRemovesItsVideoWindow) {
   ASSERT_EQ(Render(testmedia::TransportStreamClip()), S_OK);

@@ -31,8 +31,9 @@ const QColor kClipColour(0x20, 0x50, 0xc0);
 // Far below what a picture placed otherwise, or of another colour, differs by.
 constexpr double kSamePicture = 6;
 
-// An address not named as media, which efir fetches itself and feeds to the engine.
-QString FedAddress(const streaming::TsBroadcaster& channel) {
+// An address not named as media, which efir fetches itself and feeds to the engine, as it
+// does one named as MPEG-TS.
+QString UnnamedAddress(const streaming::TsBroadcaster& channel) {
   return QString(channel.Url()).replace("channel.ts", "channel");
 }
 
@@ -120,21 +121,24 @@ class KeyFrameStandInTest : public testing::TestWithParam<Drawing> {
   std::optional<QImage> standIn_;
 };
 
-// Of another shape than the window: the stand-in has black bars where the engine's has them.
+// A live channel named as MPEG-TS is fed too, from the one connection that looked at it. Of
+// another shape than the window: the stand-in has black bars where the engine's has them.
 TEST_P(KeyFrameStandInTest, ShowsTheKeyFrameOfAStreamWithBFramesBeforeTheEngine) {
   const streaming::TsBroadcaster channel(testmedia::PlainColourClip("640x360"));
-  ASSERT_TRUE(Play(FedAddress(channel)));
+  ASSERT_TRUE(channel.Url().endsWith(".ts"));
+  ASSERT_TRUE(Play(channel.Url()));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
   EXPECT_TRUE(picturecheck::ShowsPlainColour(*standIn_, kClipColour));
   // The engine's picture has taken over without a jump: the same, read from the screen.
   const QImage engines = picturecheck::GrabOnScreen(&owner_);
   EXPECT_TRUE(picturecheck::ShowsPlainColour(engines, kClipColour));
   EXPECT_LT(picturecheck::MeanDifference(*standIn_, engines), kSamePicture);
+  EXPECT_EQ(channel.Joins().Count(), 1);
 }
 
 TEST_P(KeyFrameStandInTest, ShowsTheKeyFrameOfAnHevcStreamBeforeTheEngine) {
   const streaming::TsBroadcaster channel(testmedia::BroadcastHevcClip(0));
-  ASSERT_TRUE(Play(FedAddress(channel)));
+  ASSERT_TRUE(Play(UnnamedAddress(channel)));
   ASSERT_TRUE(standIn_) << "the engine's picture came first";
   EXPECT_TRUE(picturecheck::ShowsTestPattern(*standIn_));
   EXPECT_TRUE(picturecheck::ShowsTestPattern(picturecheck::GrabOnScreen(&owner_)));

@@ -30,6 +30,11 @@ class JoinLog {
     const std::lock_guard lock(mutex_);
     joins_[join].keyFrameSent = when;
   }
+  // How many clients have joined so far.
+  int Count() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(joins_.size());
+  }
   // The first join at or after `since`.
   std::optional<Join> FirstSince(Clock::time_point since) const {
     const std::lock_guard lock(mutex_);
