@@ -102,6 +102,27 @@ struct Steps {
   double durationError = -1;
 };
 
+// A 10 s step back, and then, after `playing` ms there, back to live, each timed until
+// playback moves on where it landed.
+void StepBackAndToLive(ITimeShift& timeShift, Steps& steps, int playing) {
+  const double before = Position();
+  timeShift.Step(-10);
+  steps.step.push_back(
+      SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
+  const double behind = Position();
+  WaitFor([&] { return Position() > behind + playing / 1000.0; }, playing + 2000);
+  const double back = Position();
+  timeShift.PlayLive();
+  steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+}
+
+// The provider's one channel, chosen in the window and played for `seconds`.
+void PlayChannel(PlaybackWindow& window, const streaming::ProviderServer& provider, int seconds) {
+  window.Choose("Канал", provider.Url(0));
+  if (!PlaybackWindow::Advances(seconds, 30'000))
+    throw std::runtime_error("the channel did not play");
+}
+
 // Records the playing channel for `seconds` from live and tells how far the file's duration is
 // off what it should hold: from the picture shown at the start to the newest data at the end.
 double RecordingDurationError(ITimeShift& timeShift, const QString& videos, int seconds = 8) {
@@ -121,8 +142,7 @@ Steps TimeSteps(int rounds, const QString& videos) {
   const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 120)},
                                            streaming::ProviderServer::Allowance::Many);
   PlaybackWindow window;
-  window.Choose("Канал", provider.Url(0));
-  if (!PlaybackWindow::Advances(15, 30'000)) throw std::runtime_error("the channel did not play");
+  PlayChannel(window, provider, 15);
   const int connections = provider.Connections();
   const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
   Steps steps;
@@ -137,15 +157,8 @@ Steps TimeSteps(int rounds, const QString& videos) {
     timeShift->Play();
     steps.play.push_back(SecondsUntil([stood] { return Position() > stood; }));
 
-    const double before = Position();
-    timeShift->Step(-10);
-    steps.step.push_back(SecondsUntilMovingOn([&](double now) { return now < before - 8; }));
-    const double behind = Position();
-    WaitFor([&] { return Position() > behind + 0.5; }, 2000);
-    const double back = Position();
-    timeShift->PlayLive();
-    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
-    WaitFor([&] { return Position() > back + 10; }, 3000);
+    StepBackAndToLive(*timeShift.Get(), steps, 500);
+    PlaybackWindow::Advances(2, 3000);
   }
   steps.newConnections = provider.Connections() - connections;
   steps.durationError = RecordingDurationError(*timeShift.Get(), videos);
@@ -164,22 +177,13 @@ Steps KeptSteps(int rounds) {
   const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 240)},
                                            streaming::ProviderServer::Allowance::Many);
   PlaybackWindow window;
-  window.Choose("Канал", provider.Url(0));
-  if (!PlaybackWindow::Advances(15, 30'000)) throw std::runtime_error("the channel did not play");
+  PlayChannel(window, provider, 15);
   const int connections = provider.Connections();
   const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
-    const double before = Position();
-    timeShift->Step(-10);
-    steps.step.push_back(
-        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
-    const double behind = Position();
-    WaitFor([&] { return Position() > behind + 0.5; }, 2000);
-    const double back = Position();
-    timeShift->PlayLive();
-    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
-    WaitFor([&] { return Position() > back + 10; }, 3000);
+    StepBackAndToLive(*timeShift.Get(), steps, 500);
+    PlaybackWindow::Advances(2, 3000);
 
     timeShift->Pause();
     WaitFor([] { return EngineNumber(GraphBuilder.Get(), "pause").value_or(0) == 1; }, 2000);
@@ -208,19 +212,11 @@ Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
   const streaming::ProviderServer provider({testmedia::BusyHighDefinitionClip()},
                                            streaming::ProviderServer::Allowance::Many);
   PlaybackWindow window;
-  window.Choose("HD", provider.Url(0));
-  if (!PlaybackWindow::Advances(11, 30'000))
-    throw std::runtime_error("the HD channel did not play");
+  PlayChannel(window, provider, 11);
   const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
-    const double before = Position();
-    timeShift->Step(-10);
-    steps.step.push_back(
-        SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
-    const double back = Position();
-    timeShift->PlayLive();
-    steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
+    StepBackAndToLive(*timeShift.Get(), steps, 0);
     PlaybackWindow::Advances(1, 3000);
   }
   SetFedStreamCache({});

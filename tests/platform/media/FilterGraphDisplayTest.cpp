@@ -115,8 +115,9 @@ class FileEndTest : public FilterGraphTest, public testing::WithParamInterface<F
   streaming::ScriptedServer server_;
 };
 
-// What the graph tells of a file that plays to its end: its picture moves, then stops moving,
-// and the stream is complete; a file never breaks off, however it ends.
+// What the graph tells of a file that plays to its end: it plays, its picture moves, then stops
+// moving, and the stream is complete; a file never breaks off, however it ends. That it plays
+// and that its picture moves are told as each is seen, in either order.
 TEST_P(FileEndTest, TellsOfAFilesPictureAndItsEnd) {
   ASSERT_EQ(Render(Address()), S_OK);
   Show();
@@ -137,10 +138,13 @@ TEST_P(FileEndTest, TellsOfAFilesPictureAndItsEnd) {
     return !told.empty() &&
            (told.back().first == EC_COMPLETE || told.back().first == EC_STREAM_BROKEN);
   }));
-  const std::vector<std::pair<LONG, LONG_PTR>> expected{
-      {EC_STREAM_PLAYING, 0}, {EC_PICTURE_MOVING, 1}, {EC_PICTURE_MOVING, 0}, {EC_COMPLETE, 0}};
-  EXPECT_EQ(told, expected);
   EXPECT_EQ(notices, static_cast<int>(told.size())) << "one message to the window per event";
+  const std::pair<LONG, LONG_PTR> playing{EC_STREAM_PLAYING, 0};
+  EXPECT_EQ(std::count(told.begin(), told.end(), playing), 1);
+  std::erase(told, playing);
+  const std::vector<std::pair<LONG, LONG_PTR>> expected{
+      {EC_PICTURE_MOVING, 1}, {EC_PICTURE_MOVING, 0}, {EC_COMPLETE, 0}};
+  EXPECT_EQ(told, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileEndTest,
