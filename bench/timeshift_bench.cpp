@@ -102,15 +102,17 @@ struct Steps {
   double durationError = -1;
 };
 
-// A 10 s step back, and then, after `playing` ms there, back to live, each timed until
-// playback moves on where it landed.
+// A 10 s step back, and then, after `playing` ms there (at once for none), back to live, each
+// timed until playback moves on where it landed.
 void StepBackAndToLive(ITimeShift& timeShift, Steps& steps, int playing) {
   const double before = Position();
   timeShift.Step(-10);
   steps.step.push_back(
       SecondsUntilMovingOn([&](double now) { return now > 0 && now < before - 8; }));
-  const double behind = Position();
-  WaitFor([&] { return Position() > behind + playing / 1000.0; }, playing + 2000);
+  if (playing > 0) {
+    const double behind = Position();
+    WaitFor([&] { return Position() > behind + playing / 1000.0; }, playing + 2000);
+  }
   const double back = Position();
   timeShift.PlayLive();
   steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
@@ -202,9 +204,10 @@ Steps KeptSteps(int rounds) {
   return steps;
 }
 
-// 10 s steps back on the 1080p50 channel and the way back to live, with the engine's cache behind
-// the position `backBytes` large: within the cache they are seeks, past it they open the engine
-// on what is kept. Within the clip's 20 s, before it plays out again from its start.
+// 10 s steps back on the 1080p50 channel and, after a second there, the way back to live, with
+// the engine's cache behind the position `backBytes` large: within the cache they are seeks,
+// past it they open the engine on what is kept. Within the clip's 20 s, before it plays out
+// again from its start.
 Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
   FedStreamCache cache;
   cache.backBytes = backBytes;
@@ -216,7 +219,7 @@ Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
   const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
-    StepBackAndToLive(*timeShift.Get(), steps, 0);
+    StepBackAndToLive(*timeShift.Get(), steps, 1000);
     PlaybackWindow::Advances(1, 3000);
   }
   SetFedStreamCache({});
