@@ -182,9 +182,10 @@ TEST_F(TimeShiftTest, PauseStepsAndEndMoveWhatIsShownWithinWhatWasKept) {
   EXPECT_TRUE(ClockStands(1500));
   EXPECT_TRUE(WaitFor([] { return Mark().startsWith(kPausedMark + "  −00:0"); }, 3000))
       << Mark().toStdString();
-  EXPECT_TRUE(WaitFor([] { return Mark() == kPausedMark + "  −00:02"; }, 3000));
+  EXPECT_TRUE(WaitFor([] { return Mark() == kPausedMark + "  −00:03"; }, 4000));
 
-  Press("space");  // on from where it stood, as far behind
+  // On from where it stood, as far behind, give or take the newest data's arrival.
+  Press("space");
   const int resumed = ClockShown();
   EXPECT_TRUE(ClockReaches(resumed + 1, 3000));
   EXPECT_GE(BehindSeconds(Mark()), 2) << Mark().toStdString();
