@@ -118,12 +118,28 @@ void StepBackAndToLive(ITimeShift& timeShift, Steps& steps, int playing) {
   steps.live.push_back(SecondsUntilMovingOn([&](double now) { return now > back + 8; }));
 }
 
-// The provider's one channel, chosen in the window and played for `seconds`.
-void PlayChannel(PlaybackWindow& window, const streaming::ProviderServer& provider, int seconds) {
-  window.Choose("Канал", provider.Url(0));
-  if (!PlaybackWindow::Advances(seconds, 30'000))
-    throw std::runtime_error("the channel did not play");
-}
+// A provider's one channel of `clip`, chosen in the window and played for `seconds`, with its
+// time shift and the connections made to it since.
+class PlayingChannel {
+ public:
+  PlayingChannel(const QString& clip, int seconds)
+      : provider_({clip}, streaming::ProviderServer::Allowance::Many) {
+    window_.Choose("Канал", provider_.Url(0));
+    if (!PlaybackWindow::Advances(seconds, 30'000))
+      throw std::runtime_error("the channel did not play");
+    connections_ = provider_.Connections();
+    timeShift_ = PlayingTimeShift();
+  }
+
+  ITimeShift& TimeShift() const { return *timeShift_.Get(); }
+  int NewConnections() const { return provider_.Connections() - connections_; }
+
+ private:
+  const streaming::ProviderServer provider_;
+  PlaybackWindow window_;
+  int connections_ = 0;
+  ComPtr<ITimeShift> timeShift_;
+};
 
 // Records the playing channel for `seconds` from live and tells how far the file's duration is
 // off what it should hold: from the picture shown at the start to the newest data at the end.
@@ -141,12 +157,8 @@ double RecordingDurationError(ITimeShift& timeShift, const QString& videos, int 
 }
 
 Steps TimeSteps(int rounds, const QString& videos) {
-  const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 120)},
-                                           streaming::ProviderServer::Allowance::Many);
-  PlaybackWindow window;
-  PlayChannel(window, provider, 15);
-  const int connections = provider.Connections();
-  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  const PlayingChannel channel(testmedia::BroadcastLikeClip(0, 120), 15);
+  ITimeShift* timeShift = &channel.TimeShift();
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
     timeShift->Pause();
@@ -159,11 +171,11 @@ Steps TimeSteps(int rounds, const QString& videos) {
     timeShift->Play();
     steps.play.push_back(SecondsUntil([stood] { return Position() > stood; }));
 
-    StepBackAndToLive(*timeShift.Get(), steps, 500);
+    StepBackAndToLive(*timeShift, steps, 500);
     PlaybackWindow::Advances(2, 3000);
   }
-  steps.newConnections = provider.Connections() - connections;
-  steps.durationError = RecordingDurationError(*timeShift.Get(), videos);
+  steps.newConnections = channel.NewConnections();
+  steps.durationError = RecordingDurationError(*timeShift, videos);
   return steps;
 }
 
@@ -176,30 +188,26 @@ LONG BehindLive(ITimeShift& timeShift) {
 Steps KeptSteps(int rounds) {
   constexpr qint64 kSmall = qint64{1024} * 1024;
   SetFedStreamCache({.backBytes = kSmall, .aheadBytes = kSmall, .feedBytes = kSmall});
-  const streaming::ProviderServer provider({testmedia::BroadcastLikeClip(0, 240)},
-                                           streaming::ProviderServer::Allowance::Many);
-  PlaybackWindow window;
-  PlayChannel(window, provider, 15);
-  const int connections = provider.Connections();
-  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  const PlayingChannel channel(testmedia::BroadcastLikeClip(0, 240), 15);
+  ITimeShift* timeShift = &channel.TimeShift();
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
-    StepBackAndToLive(*timeShift.Get(), steps, 500);
+    StepBackAndToLive(*timeShift, steps, 500);
     PlaybackWindow::Advances(2, 3000);
 
     timeShift->Pause();
     WaitFor([] { return EngineNumber(GraphBuilder.Get(), "pause").value_or(0) == 1; }, 2000);
     const double stood = Position();
     // Past what the engine's cache and the feed hold for it at 3 Mbit/s.
-    WaitFor([&] { return BehindLive(*timeShift.Get()) > 12'000; }, 20'000);
+    WaitFor([&] { return BehindLive(*timeShift) > 12'000; }, 20'000);
     const double standing = Position();
     timeShift->Play();
     steps.play.push_back(SecondsUntil([standing] { return Position() > standing; }));
     timeShift->PlayLive();
-    WaitFor([&] { return BehindLive(*timeShift.Get()) == 0 && Position() > stood + 20; }, 5000);
+    WaitFor([&] { return BehindLive(*timeShift) == 0 && Position() > stood + 20; }, 5000);
     PlaybackWindow::Advances(2, 4000);
   }
-  steps.newConnections = provider.Connections() - connections;
+  steps.newConnections = channel.NewConnections();
   SetFedStreamCache({});
   return steps;
 }
@@ -212,14 +220,10 @@ Steps HighDefinitionSteps(qint64 backBytes, int rounds) {
   FedStreamCache cache;
   cache.backBytes = backBytes;
   SetFedStreamCache(cache);
-  const streaming::ProviderServer provider({testmedia::BusyHighDefinitionClip()},
-                                           streaming::ProviderServer::Allowance::Many);
-  PlaybackWindow window;
-  PlayChannel(window, provider, 11);
-  const ComPtr<ITimeShift> timeShift = PlayingTimeShift();
+  const PlayingChannel channel(testmedia::BusyHighDefinitionClip(), 11);
   Steps steps;
   for (int round = 0; round < rounds; ++round) {
-    StepBackAndToLive(*timeShift.Get(), steps, 1000);
+    StepBackAndToLive(channel.TimeShift(), steps, 1000);
     PlaybackWindow::Advances(1, 3000);
   }
   SetFedStreamCache({});
